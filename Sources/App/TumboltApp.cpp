@@ -1,0 +1,87 @@
+#include "TumboltApp.h"
+
+#include "AppState.h"
+#include "LaunchMode.h"
+#include "Platform/AppDirectories.h"
+#include "Platform/RunningInstances.h"
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace {
+
+// The messages are written as UTF-8, exactly as given, with no line end added.
+void write(FILE *stream, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+int Main::main(int argc, char **argv)
+{
+    // No QCoreApplication: mode selection and the reset need no event loop,
+    // and QStandardPaths answers without one. The modes that show or render
+    // something create their own application object.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    const LaunchMode mode = LaunchMode::select(arguments, QProcessEnvironment::systemEnvironment(),
+                                               AppDirectories::temporary());
+    switch (mode.kind) {
+    case LaunchMode::Kind::reset:
+        return reset();
+    // The renderers and the application come later; until then these modes
+    // say so instead of pretending to run.
+    case LaunchMode::Kind::render:
+        return unavailable(QStringLiteral("--render is"));
+    case LaunchMode::Kind::shoot:
+        return unavailable(QStringLiteral("--shoot is"));
+    case LaunchMode::Kind::debugWindow:
+        return unavailable(QStringLiteral("the debug window (TUMBOLT_WINDOW) is"));
+    case LaunchMode::Kind::application:
+        break;
+    }
+    return unavailable(QStringLiteral("the menu-bar application is"));
+}
+
+int Main::reset()
+{
+    // A running instance would write its state back on its next change, so
+    // deleting under it would not stick.
+    const qsizetype running = RunningInstances::others().size();
+    if (running > 0) {
+        write(stderr,
+              QStringLiteral("✗ 툼볼톤이 아직 켜져 있어요 (") + QString::number(running)
+                  + QStringLiteral("개). 켜진 채로 지우면 그 앱이 도로 저장해 버려요.\n  상태바 아이콘을 오른쪽 클릭 → 종료 로 모두 끈 뒤 다시 실행해 주세요.\n"));
+        return 1;
+    }
+
+    // Computing the location creates the data folder when it is missing.
+    const QString path = AppState::storeURL();
+    bool deleted = false;
+    try {
+        deleted = AppState::reset();
+    } catch (const AppState::ResetFailure &failure) {
+        write(stderr, QStringLiteral("✗ 초기화 실패: ") + failure.description + QStringLiteral("\n"));
+        return 1;
+    }
+    if (deleted)
+        write(stdout,
+              QStringLiteral("✓ 초기화했어요 — 다음에 켜면 첫 인사 화면부터 시작해요.\n  지운 것: ") + path + QStringLiteral("\n"));
+    else
+        write(stdout, QStringLiteral("✓ 이미 첫 실행 상태예요 — 지울 것이 없었어요.\n"));
+    return 0;
+}
+
+int Main::unavailable(const QString &what)
+{
+    write(stderr, QStringLiteral("tumbolt: ") + what + QStringLiteral(" not available in this build yet\n"));
+    return 2;
+}

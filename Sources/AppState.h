@@ -1,0 +1,156 @@
+#pragma once
+
+// The one observable application state: everything the user has made and
+// chosen, loaded once at creation and written whole after every assignment to
+// a saved property. Main thread only.
+//
+// `delete` is a C++ keyword: the wish deletion is named deleteWish().
+
+#include "Models.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// The data document, data.json.
+struct SaveData {
+    bool hasOnboarded = false;
+    QList<Wish> wishes;
+    TumboltCharacter selectedCharacter = TumboltCharacter::tomong;
+    std::optional<CustomRockShape> customRockShape;
+    bool usesCustomRock = false;
+    RockColor rockColor = RockColor::original;
+    RockExpression rockExpression = RockExpression::none;
+    bool isIdleRockEnabled = true;
+    double idleRockScale = 1.0;
+    bool isVisibleInScreenCapture = true;
+
+    // Compact JSON.
+    QByteArray encoded() const;
+    // Records are read strictly, the top-level settings leniently; nothing
+    // when the document is unreadable as a whole.
+    static std::optional<SaveData> decode(const QByteArray &json);
+
+    bool operator==(const SaveData &) const = default;
+};
+
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // Thrown by reset() when the document exists but cannot be deleted.
+    class ResetFailure : public std::runtime_error {
+    public:
+        explicit ResetFailure(const QString &description)
+            : std::runtime_error(description.toStdString()), description(description) {}
+        QString description;
+    };
+
+    // Loads data.json from the application-support folder.
+    explicit AppState(QObject *parent = nullptr);
+    // A throw-away state for previews: reads nothing, writes only to
+    // "tumbolt-preview.json" in the temporary directory.
+    AppState(bool previewOnboarded, QList<Wish> previewWishes, TumboltCharacter previewCharacter,
+             std::optional<CustomRockShape> previewCustomShape,
+             std::optional<bool> previewUsesCustomRock, RockColor previewColor,
+             RockExpression previewExpression, bool previewIdleRockEnabled,
+             double previewIdleRockScale, bool previewVisibleInScreenCapture,
+             QObject *parent = nullptr);
+
+    // $XDG_DATA_HOME/Tumbolt/data.json; creates the folder (0700) when missing.
+    static QString storeURL();
+    // Deletes the data document. True when there was one; throws ResetFailure
+    // when it could not be deleted.
+    static bool reset();
+
+    // Saved properties. Every assignment, even of an equal value, writes the
+    // document once and notifies.
+    bool hasOnboarded() const { return m_data.hasOnboarded; }
+    const QList<Wish> &wishes() const { return m_data.wishes; }
+    TumboltCharacter selectedCharacter() const { return m_data.selectedCharacter; }
+    const std::optional<CustomRockShape> &customRockShape() const { return m_data.customRockShape; }
+    bool usesCustomRock() const { return m_data.usesCustomRock; }
+    RockColor rockColor() const { return m_data.rockColor; }
+    RockExpression rockExpression() const { return m_data.rockExpression; }
+    bool isIdleRockEnabled() const { return m_data.isIdleRockEnabled; }
+    double idleRockScale() const { return m_data.idleRockScale; }
+    bool isVisibleInScreenCapture() const { return m_data.isVisibleInScreenCapture; }
+
+    void setHasOnboarded(bool value);
+    void setWishes(QList<Wish> value);
+    void setSelectedCharacter(TumboltCharacter value);
+    void setCustomRockShape(std::optional<CustomRockShape> value);
+    void setUsesCustomRock(bool value);
+    void setRockColor(RockColor value);
+    void setRockExpression(RockExpression value);
+    void setIdleRockEnabled(bool value);
+    void setIdleRockScale(double value);
+    void setVisibleInScreenCapture(bool value);
+
+    // Layout flags shared between screens; never saved.
+    bool isTowerTall() const { return m_isTowerTall; }
+    bool isPanelTall() const { return m_isPanelTall; }
+    bool isChoosingRock() const { return m_isChoosingRock; }
+    void setTowerTall(bool value);
+    void setPanelTall(bool value);
+    void setChoosingRock(bool value);
+
+    bool isLoading() const { return m_isLoading; }
+    const QString &fileURL() const { return m_fileURL; }
+    // False once an unreadable document could not be set aside: from then on
+    // nothing is written, so it is never overwritten.
+    bool canPersist() const { return m_canPersist; }
+
+    // The rock as it looks now; stamped on every new wish.
+    RockAppearance appearance() const;
+    // The saved values as one document.
+    const SaveData &saveData() const { return m_data; }
+
+    // A new text wish, trimmed; nothing for blank text.
+    std::optional<Wish> addWish(const QString &text);
+    // A new drawn wish; nothing unless some stroke holds a point.
+    std::optional<Wish> addDrawingWish(const QList<DrawingStroke> &strokes);
+
+    // Removes `wish` from its week's pile (`weekWishes`, in list order); the
+    // rocks above slide down into the gap.
+    void deleteWish(const Wish &wish, const QList<Wish> &weekWishes);
+    // Wishes made since this week's Monday 00:00 (future ones included).
+    int thisWeekWishCount() const;
+    // Distinct weeks that hold a wish.
+    int activeWeekCount() const;
+
+Q_SIGNALS:
+    void hasOnboardedChanged();
+    void wishesChanged();
+    void selectedCharacterChanged();
+    void customRockShapeChanged();
+    void usesCustomRockChanged();
+    void rockColorChanged();
+    void rockExpressionChanged();
+    void isIdleRockEnabledChanged();
+    void idleRockScaleChanged();
+    void isVisibleInScreenCaptureChanged();
+    void isTowerTallChanged();
+    void isPanelTallChanged();
+    void isChoosingRockChanged();
+
+private:
+    void load();
+    void persist();
+    // Every saved property: set, write the document, notify.
+    template <class T>
+    void assignSaved(T SaveData::*field, T value, void (AppState::*changed)());
+    void setAsideUnreadable();
+    Wish makeWish(QString text, std::optional<QList<DrawingStroke>> strokes) const;
+
+    SaveData m_data;
+    bool m_isTowerTall = false;
+    bool m_isPanelTall = false;
+    bool m_isChoosingRock = false;
+    bool m_isLoading = false;
+    bool m_canPersist = true;
+    QString m_fileURL;
+};

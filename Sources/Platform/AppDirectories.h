@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// Where the application keeps its files on this platform.
+namespace AppDirectories {
+// The user's application-support folder: $XDG_DATA_HOME (or
+// ~/.local/share). Empty when the platform names none.
+QString applicationSupport();
+// The user's temporary directory, without a trailing slash.
+QString temporary();
+// Creates `path` with any missing parents; the last folder gets mode 0700
+// because it holds private data. Returns whether the folder exists now.
+bool makePrivateFolder(const QString &path);
+} // namespace AppDirectories

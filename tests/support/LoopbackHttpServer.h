@@ -1,0 +1,92 @@
+#pragma once
+
+// A small HTTP/1.1 server on 127.0.0.1 for tests. It listens on a free port
+// from construction on and serves on the event loop of the thread that made
+// it, so it answers while the test waits (QSignalSpy::wait, QTest::qWaitFor).
+//
+// The test registers a response per path; requests to other paths get 404.
+// Every complete request is recorded. Request bodies must carry a
+// Content-Length (no chunked uploads); each connection serves one request and
+// is then closed by the server.
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+#include <QTcpServer>
+#include <QUrl>
+
+class QTcpSocket;
+
+class LoopbackHttpServer : public QObject {
+    Q_OBJECT
+public:
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
+    struct Request {
+        QByteArray method;
+        QByteArray target; // as sent, query included
+        QByteArray path;   // the target without its query
+        Headers headers;   // in arrival order, names as sent, values trimmed
+        QByteArray body;
+
+        // The first value of the named header (case-insensitive); empty when
+        // missing.
+        QByteArray header(QByteArrayView name) const;
+        bool hasHeader(QByteArrayView name) const;
+    };
+
+    struct Response {
+        enum class Behaviour {
+            answer,      // send the status, headers and body, then close
+            neverAnswer, // read the request, keep the connection open, say nothing
+            drop,        // read the request, close without a word
+        };
+        int status = 200;
+        QByteArray body;
+        // Sent as given; Content-Length and "Connection: close" are added
+        // unless present.
+        Headers headers;
+        Behaviour behaviour = Behaviour::answer;
+    };
+
+    explicit LoopbackHttpServer(QObject *parent = nullptr);
+    ~LoopbackHttpServer() override;
+
+    bool isListening() const { return m_server.isListening(); }
+    quint16 port() const { return m_server.serverPort(); }
+    // "http://127.0.0.1:PORT", without a trailing slash.
+    QString baseUrl() const;
+    QUrl url(const QString &path) const;
+
+    // Replaces whatever the path answered before.
+    void setResponse(const QByteArray &path, Response response);
+    void respond(const QByteArray &path, int status, QByteArray body = {}, Headers headers = {});
+    void neverAnswer(const QByteArray &path);
+    void drop(const QByteArray &path);
+
+    const QList<Request> &requests() const { return m_requests; }
+    QList<Request> requests(QByteArrayView path) const;
+    void clearRequests() { m_requests.clear(); }
+
+Q_SIGNALS:
+    // After a request has been recorded and answered (or not, as registered).
+    void requestReceived();
+
+private:
+    void accept();
+    void read(QTcpSocket *socket);
+    void serve(QTcpSocket *socket, const Request &request);
+    void finish(QTcpSocket *socket);
+    void reject(QTcpSocket *socket);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Response> m_responses;
+    QList<Request> m_requests;
+    // Connections whose request is still arriving, with the bytes so far.
+    QHash<QTcpSocket *, QByteArray> m_incoming;
+    // Open connections (children of m_server until closed).
+    QList<QTcpSocket *> m_sockets;
+};
