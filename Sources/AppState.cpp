@@ -1,5 +1,6 @@
 #include "AppState.h"
 
+#include "Analytics.h"
 #include "Clock.h"
 #include "RockPile.h"
 #include "TowerWeek.h"
@@ -175,9 +176,7 @@ AppState::AppState(bool previewOnboarded, QList<Wish> previewWishes,
 
 QString AppState::storeURL()
 {
-    const QString folder = AppDirectories::applicationSupport() + QStringLiteral("/Tumbolt");
-    AppDirectories::makePrivateFolder(folder);
-    return folder + QStringLiteral("/data.json");
+    return AppDirectories::dataFolder() + QStringLiteral("/data.json");
 }
 
 bool AppState::reset()
@@ -405,4 +404,27 @@ int AppState::activeWeekCount() const
     for (const Wish &w : m_data.wishes)
         starts.insert(TowerWeek::startFor(w.createdAt, calendar).toMSecsSinceEpoch());
     return int(starts.size());
+}
+
+// MARK: Analytics
+
+QJsonObject AppState::analyticsRockProperties() const
+{
+    return {{QLatin1String("rock_type"), m_data.usesCustomRock ? QStringLiteral("custom") : QStringLiteral("default")},
+            {QLatin1String("rock_color"), rawValue(m_data.rockColor)},
+            {QLatin1String("rock_expression"), rawValue(m_data.rockExpression)}};
+}
+
+void AppState::syncAnalyticsProfile() const
+{
+    QJsonObject profile = analyticsRockProperties();
+    profile.insert(QLatin1String("has_onboarded"), m_data.hasOnboarded);
+    profile.insert(QLatin1String("has_custom_rock"), m_data.customRockShape.has_value());
+    profile.insert(QLatin1String("total_wish_count"), m_data.wishes.size());
+    profile.insert(QLatin1String("this_week_wish_count"), thisWeekWishCount());
+    profile.insert(QLatin1String("active_week_count"), activeWeekCount());
+    profile.insert(QLatin1String("idle_rock_enabled"), m_data.isIdleRockEnabled);
+    profile.insert(QLatin1String("idle_rock_scale"), m_data.idleRockScale);
+    profile.insert(QLatin1String("screen_capture_visible"), m_data.isVisibleInScreenCapture);
+    (m_analytics ? *m_analytics : Analytics::shared()).engage(QStringLiteral("$set"), profile);
 }

@@ -9,7 +9,7 @@
 #include "Models.h"
 
 #include <QByteArray>
-#include <QMap>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 
@@ -37,6 +37,8 @@ struct SaveData {
 
     bool operator==(const SaveData &) const = default;
 };
+
+class Analytics;
 
 class AppState : public QObject {
     Q_OBJECT
@@ -122,6 +124,14 @@ public:
     // Distinct weeks that hold a wish.
     int activeWeekCount() const;
 
+    // "rock_type", "rock_color" and "rock_expression" of the rock now.
+    QJsonObject analyticsRockProperties() const;
+    // Sends the summary of this state as a profile update ("$set"). Counts
+    // and settings only, never wish contents.
+    void syncAnalyticsProfile() const;
+    // Where profile updates go; Analytics::shared() unless set (tests).
+    void setAnalytics(Analytics *analytics) { m_analytics = analytics; }
+
 Q_SIGNALS:
     void hasOnboardedChanged();
     void wishesChanged();
@@ -153,4 +163,5 @@ private:
     bool m_isLoading = false;
     bool m_canPersist = true;
     QString m_fileURL;
+    Analytics *m_analytics = nullptr;
 };

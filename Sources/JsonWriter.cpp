@@ -133,6 +133,44 @@ void JsonWriter::value(const QUuid &id)
     m_cursor = p;
 }
 
+char *JsonWriter::escapeAscii(char c, char *p)
+{
+    if (uchar(c) >= 0x20 && c != '"' && c != '\\') {
+        *p++ = c;
+        return p;
+    }
+    *p++ = '\\';
+    switch (c) {
+    case '"': *p++ = '"'; break;
+    case '\\': *p++ = '\\'; break;
+    case '\n': *p++ = 'n'; break;
+    case '\r': *p++ = 'r'; break;
+    case '\t': *p++ = 't'; break;
+    default:
+        *p++ = 'u';
+        *p++ = '0';
+        *p++ = '0';
+        *p++ = hexDigits[uchar(c) >> 4];
+        *p++ = hexDigits[uchar(c) & 15];
+    }
+    return p;
+}
+
+void JsonWriter::utf8Value(QByteArrayView text)
+{
+    separate();
+    char *p = reserve(text.size() * 6 + 2);
+    *p++ = '"';
+    for (char c : text) {
+        if (uchar(c) >= 0x80)
+            *p++ = c; // part of a multi-byte sequence: copied as it is
+        else
+            p = escapeAscii(c, p);
+    }
+    *p++ = '"';
+    m_cursor = p;
+}
+
 void JsonWriter::value(const QString &text)
 {
     separate();
@@ -145,24 +183,7 @@ void JsonWriter::value(const QString &text)
     for (; s < end; ++s) {
         char32_t c = *s;
         if (c < 0x80) {
-            if (c >= 0x20 && c != '"' && c != '\\') {
-                *p++ = char(c);
-                continue;
-            }
-            *p++ = '\\';
-            switch (c) {
-            case '"': *p++ = '"'; break;
-            case '\\': *p++ = '\\'; break;
-            case '\n': *p++ = 'n'; break;
-            case '\r': *p++ = 'r'; break;
-            case '\t': *p++ = 't'; break;
-            default:
-                *p++ = 'u';
-                *p++ = '0';
-                *p++ = '0';
-                *p++ = hexDigits[c >> 4];
-                *p++ = hexDigits[c & 15];
-            }
+            p = escapeAscii(char(c), p);
             continue;
         }
         if (c >= 0xD800 && c <= 0xDBFF && s + 1 < end && s[1] >= 0xDC00 && s[1] <= 0xDFFF) {

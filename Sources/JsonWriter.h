@@ -32,6 +32,8 @@ public:
     // ASCII text that needs no escaping, such as raw values.
     void value(QLatin1StringView text);
     void value(const QUuid &id); // upper-case canonical form
+    // Text that is already UTF-8 (such as another JSON document), as a string.
+    void utf8Value(QByteArrayView text);
 
     template <class T>
     void field(QLatin1StringView name, const T &v)
@@ -50,6 +52,7 @@ private:
         return m_cursor;
     }
     void grow(qsizetype n);
+    static char *escapeAscii(char c, char *p);
     void put(char c) { *reserve(1) = c; ++m_cursor; }
     void put(const char *text, qsizetype n)
     {

@@ -84,6 +84,20 @@ TEST(JsonWriter, NumbersRoundTripAndNeverBreakTheDocument)
     EXPECT_EQ(o.value("c"), QJsonValue(false));
 }
 
+TEST(JsonWriter, Utf8TextIsWrittenAsOneString)
+{
+    // A JSON document kept inside another as a string, as stored queues are.
+    const QByteArray inner = QStringLiteral(R"({"event":"소원 \"따옴표\"","n":[1,2]})").toUtf8() + "\n\x01";
+    const QByteArray bytes = write([&](JsonWriter &json) {
+        json.beginArray();
+        json.utf8Value(inner);
+        json.endArray();
+    });
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    ASSERT_TRUE(doc.isArray()) << bytes.constData();
+    EXPECT_EQ(doc.array().at(0).toString().toUtf8(), inner);
+}
+
 TEST(JsonWriter, AppendsToExistingBytesAndGrows)
 {
     QByteArray out = "prefix:";

@@ -1,8 +1,8 @@
 #include "LoopbackHttpServer.h"
 #include "Platform/HttpSession.h"
+#include "QtTestApplication.h"
 #include "UpdateCheck.h"
 
-#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
@@ -42,22 +42,6 @@ namespace {
 
 using Result = UpdateCheck::Result;
 
-// gtest_main owns main(); the network needs an application object and an
-// event loop on this thread. Never deleted: the shared network manager lives
-// for the whole process too.
-class QtEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "UpdateCheckTests";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
-    }
-};
-[[maybe_unused]] const auto *const qtEnvironment = ::testing::AddGlobalTestEnvironment(new QtEnvironment);
-
 // Far above the transfer timeout, so a hanging check fails the test instead
 // of waiting forever.
 constexpr int answerWaitMs = 8000;
@@ -74,6 +58,10 @@ QByteArray feedBody(const char *version)
 
 class UpdateCheckTest : public ::testing::Test {
 protected:
+    // The network needs an application object and an event loop on this
+    // thread, before the fixture's server is made.
+    static void SetUpTestSuite() { QtTestApplication::ensure(); }
+
     void SetUp() override
     {
         ASSERT_TRUE(server.isListening());

@@ -9,6 +9,13 @@ QString AppDirectories::applicationSupport()
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+QString AppDirectories::dataFolder()
+{
+    const QString folder = applicationSupport() + QStringLiteral("/Tumbolt");
+    makePrivateFolder(folder);
+    return folder;
+}
+
 QString AppDirectories::temporary()
 {
     return QDir::tempPath();

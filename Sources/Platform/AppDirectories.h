@@ -7,6 +7,9 @@ namespace AppDirectories {
 // The user's application-support folder: $XDG_DATA_HOME (or
 // ~/.local/share). Empty when the platform names none.
 QString applicationSupport();
+// The application's own folder, $XDG_DATA_HOME/Tumbolt, created (0700) when
+// missing; a failure to create it is left to the writes that follow.
+QString dataFolder();
 // The user's temporary directory, without a trailing slash.
 QString temporary();
 // Creates `path` with any missing parents; the last folder gets mode 0700
