@@ -4,6 +4,10 @@
 #include "LaunchMode.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/RunningInstances.h"
+#include "Render/Theme.h"
+#include "Views/RenderPreview.h"
+
+#include <QApplication>
 
 #include <QByteArray>
 #include <QProcessEnvironment>
@@ -40,7 +44,7 @@ int Main::main(int argc, char **argv)
     // The renderers and the application come later; until then these modes
     // say so instead of pretending to run.
     case LaunchMode::Kind::render:
-        return unavailable(QStringLiteral("--render is"));
+        return render(argc, argv, mode.directory);
     case LaunchMode::Kind::shoot:
         return unavailable(QStringLiteral("--shoot is"));
     case LaunchMode::Kind::debugWindow:
@@ -77,6 +81,18 @@ int Main::reset()
               QStringLiteral("✓ 초기화했어요 — 다음에 켜면 첫 인사 화면부터 시작해요.\n  지운 것: ") + path + QStringLiteral("\n"));
     else
         write(stdout, QStringLiteral("✓ 이미 첫 실행 상태예요 — 지울 것이 없었어요.\n"));
+    return 0;
+}
+
+int Main::render(int argc, char **argv, const QString &directory)
+{
+    // The previews need no screen: without a display they render off screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    Theme::registerFonts();
+    RenderPreview::renderAll(directory);
     return 0;
 }
 

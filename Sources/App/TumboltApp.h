@@ -15,6 +15,8 @@ public:
 private:
     // Refuses while another instance runs, else deletes the data document.
     static int reset();
+    // Writes the contact sheets into `directory`.
+    static int render(int argc, char **argv, const QString &directory);
     // One line on standard error for a mode this build cannot run; status 2.
     static int unavailable(const QString &what);
 };
