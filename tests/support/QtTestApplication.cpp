@@ -1,13 +1,29 @@
 #include "QtTestApplication.h"
 
+#include "Render/Theme.h"
+
+#include <QApplication>
 #include <QCoreApplication>
+
+namespace {
+int argc = 1;
+char name[] = "tumbolt-tests";
+char *argv[] = {name, nullptr};
+} // namespace
 
 void QtTestApplication::ensure()
 {
     if (QCoreApplication::instance())
         return;
-    static int argc = 1;
-    static char name[] = "tumbolt-tests";
-    static char *argv[] = {name, nullptr};
     new QCoreApplication(argc, argv);
+}
+
+void QtTestApplication::ensureWidgets()
+{
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    Theme::registerFonts();
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// The application object for suites that need an event loop on the main
-// thread (network replies, timers, queued signals). gtest_main owns main(),
-// so a suite makes it on demand, typically from SetUpTestSuite().
+// The application object for suites that need one. gtest_main owns main(), so
+// a suite makes it on demand, typically from SetUpTestSuite(). It is never
+// deleted: the shared network manager and late transfers live as long as the
+// process, and a QApplication torn down at exit after fonts were registered
+// crashes in the font cache.
 namespace QtTestApplication {
-// Creates a QCoreApplication unless one exists. It is never deleted: the
-// shared network manager and late transfers live as long as the process.
+// A QCoreApplication (event loop, timers, network) unless one exists.
 void ensure();
+// A QApplication for widget suites (run with QT_QPA_PLATFORM=offscreen),
+// with the handwriting font registered.
+void ensureWidgets();
 } // namespace QtTestApplication
