@@ -103,7 +103,7 @@ TEST_F(SketchMenuTest, ItemsUseTheHandwritingFontWhenItIsThere)
     for (QAction *action : popup->actions()) {
         if (Theme::hasHandwritingFont()) {
             EXPECT_EQ(action->font().families().value(0), Theme::handwritingFamily());
-            EXPECT_EQ(action->font().pointSizeF(), 14);
+            EXPECT_EQ(action->font().pixelSize(), 14);
         } else {
             EXPECT_EQ(action->font().resolveMask(), 0u); // the menu's own font
         }

@@ -49,7 +49,7 @@ TEST_F(ThemeTest, ColoursAndStyles)
                            Style{Theme::secondaryButton(), 12, QFont::Bold},
                            Style{Theme::sectionTitle(), 14, QFont::Bold}, Style{Theme::caption(), 12, QFont::Medium},
                            Style{Theme::placeholder(), 14, QFont::Medium}, Style{Theme::chip(), 12, QFont::Medium}}) {
-        EXPECT_EQ(s.font.pointSizeF(), s.size);
+        EXPECT_EQ(s.font.pixelSize(), s.size);
         EXPECT_EQ(s.font.weight(), s.weight);
         EXPECT_EQ(s.font.families(), Theme::fontFamilies());
     }

@@ -3,6 +3,8 @@
 #include "Models.h"
 
 #include <QFile>
+
+#include <cmath>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -51,7 +53,9 @@ QFont Theme::font(qreal pointSize, QFont::Weight weight)
 {
     QFont f;
     f.setFamilies(fontFamilies());
-    f.setPointSizeF(pointSize);
+    // Sizes are in layout points, one logical pixel each, whatever DPI the
+    // desktop reports: the layouts are measured in the same units.
+    f.setPixelSize(int(std::lround(pointSize)));
     f.setWeight(weight);
     return f;
 }

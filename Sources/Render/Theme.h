@@ -38,7 +38,8 @@ void registerFonts();
 // Whether the handwriting font is available now.
 bool hasHandwritingFont();
 
-// A handwriting font at a point size and weight, with the emoji fallback.
+// A handwriting font at a size in layout points (one logical pixel each,
+// whatever DPI the desktop reports) and a weight, with the emoji fallback.
 QFont font(qreal pointSize, QFont::Weight weight);
 
 // Text styles.
