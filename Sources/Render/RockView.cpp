@@ -4,6 +4,7 @@
 #include "Theme.h"
 
 #include <QHash>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -30,7 +31,7 @@ void drawFitted(QPainter &painter, const QImage &image, const QRectF &frame)
     const QSizeF fitted = source * scale;
     const QRectF target(frame.center().x() - fitted.width() / 2, frame.center().y() - fitted.height() / 2,
                         fitted.width(), fitted.height());
-    const qreal deviceScale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal deviceScale = RockImage::deviceScale(painter);
     const QTransform &t = painter.worldTransform();
     const qreal worldScale = std::sqrt(std::abs(t.determinant()));
     const QSize pixels = (fitted * deviceScale * worldScale).toSize();
@@ -120,6 +121,13 @@ QImage RockImage::render(qreal devicePixelRatio) const
     paintDirect(painter, QRectF(0, 0, size, size));
     painter.end();
     return image;
+}
+
+qreal RockImage::deviceScale(const QPainter &painter)
+{
+    if (const QPaintEngine *engine = painter.paintEngine(); engine && engine->paintDevice())
+        return engine->paintDevice()->devicePixelRatioF();
+    return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 }
 
 qreal RockImage::spriteSide() const
@@ -245,7 +253,7 @@ QImage RockImage::renderSprite(qreal devicePixelRatio, qreal extraRotation) cons
 
 void RockImage::paint(QPainter &painter, const QPointF &center, qreal extraRotation) const
 {
-    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const qreal dpr = deviceScale(painter);
     const QTransform &t = painter.worldTransform();
     // Under a scale (a selected rock grows) the sprite is made for the size
     // it will cover, so it stays sharp.

@@ -68,6 +68,11 @@ struct RockImage {
     // The same, cached and trimmed to its visible pixels (see
     // RockSpriteCache::trimmed).
     QImage sprite(qreal devicePixelRatio, qreal extraRotation = 0) const;
+    // The pixel density of what `painter` really paints into: while a widget
+    // is rendered into an image, painter.device() is the widget, not the
+    // image the pixels go to.
+    static qreal deviceScale(const QPainter &painter);
+
     // The side of the sprite's canvas in points.
     qreal spriteSide() const;
     // What identifies the sprite: look, size, final angle (to a quarter
