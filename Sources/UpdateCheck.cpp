@@ -116,6 +116,7 @@ void UpdateCheck::ask()
     request.setRawHeader("Cache-Control", "no-cache");
 
     QNetworkReply *reply = HttpSession::shared()->get(request);
+    ++m_inFlight;
     // The reply goes away even when this check is gone before it finishes;
     // with this check as context, a late reply never touches a dead object.
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
@@ -124,6 +125,7 @@ void UpdateCheck::ask()
 
 void UpdateCheck::take(QNetworkReply *reply)
 {
+    --m_inFlight;
     if (const std::optional<QString> version = feedVersion(reply)) {
         setResult(isNewer(*version, *m_runningVersion) ? Result::available(*version)
                                                        : Result::upToDate());

@@ -41,6 +41,9 @@ public:
     explicit UpdateCheck(std::optional<QString> runningVersion = current(),
                          QObject *parent = nullptr);
 
+    // Whether a request is on its way.
+    bool isChecking() const { return m_inFlight > 0; }
+
     // Initially unknown; once available or up to date it stays so.
     const Result &result() const { return m_result; }
 
@@ -70,4 +73,5 @@ private:
 
     const std::optional<QString> m_runningVersion;
     Result m_result;
+    int m_inFlight = 0;
 };

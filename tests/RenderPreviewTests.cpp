@@ -1,10 +1,13 @@
 #include "Views/RenderPreview.h"
 
+#include "AppState.h"
+
 #include "TemporaryDataHome.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -77,6 +80,81 @@ TEST_F(RenderPreviewTest, SampleOutlinesAreClassified)
     }
 }
 
+TEST_F(RenderPreviewTest, TallShotHeight)
+{
+    EXPECT_EQ(RenderPreview::tallHeight(600.0), 470);
+    EXPECT_EQ(RenderPreview::tallHeight(1000.0), 667);
+    EXPECT_EQ(RenderPreview::tallHeight(std::nullopt), 470);
+}
+
+TEST_F(RenderPreviewTest, ShotsTableAndDebugStates)
+{
+    const auto &shots = RenderPreview::shots();
+    ASSERT_EQ(shots.size(), 14);
+    EXPECT_EQ(shots[0].name, QStringLiteral("01-onboarding-draw"));
+    EXPECT_EQ(shots[9].env.at("TUMBOLT_WISHES"), QStringLiteral("22"));
+    EXPECT_EQ(shots[9].height, RenderPreview::tallHeight());
+    EXPECT_EQ(shots[13].env.at("TUMBOLT_SCREEN"), QStringLiteral("settings"));
+
+    TemporaryDataHome home;
+    EXPECT_FALSE(RenderPreview::debugState("onboarding")->hasOnboarded());
+    EXPECT_TRUE(RenderPreview::debugState("custom")->usesCustomRock());
+    const auto stored = RenderPreview::debugState("default");
+    EXPECT_FALSE(stored->usesCustomRock());
+    EXPECT_TRUE(stored->customRockShape());
+    const auto yearEnd = RenderPreview::debugState("yearend");
+    ASSERT_EQ(yearEnd->wishes().size(), 1);
+    EXPECT_EQ(yearEnd->wishes()[0].text, QStringLiteral("12월 31일 테스트"));
+    // Anything else, capitalised names included, is the stock rock.
+    for (const char *value : {"talk", "Onboarding", ""}) {
+        const auto state = RenderPreview::debugState(QString::fromLatin1(value));
+        EXPECT_TRUE(state->hasOnboarded()) << value;
+        EXPECT_FALSE(state->usesCustomRock()) << value;
+        EXPECT_EQ(state->wishes().size(), 5) << value;
+    }
+}
+
+TEST_F(RenderPreviewTest, ShootingUnsetsEveryVariableItSets)
+{
+    TemporaryDataHome home;
+    const char *names[] = {"TUMBOLT_SCREEN", "TUMBOLT_TALK", "TUMBOLT_SELECT", "TUMBOLT_DRAWN", "TUMBOLT_BLANK",
+                           "TUMBOLT_WISHES"};
+    for (const char *name : names)
+        qputenv(name, "set before");
+    RenderPreview::shootAll(home.root());
+    for (const char *name : names)
+        EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
+    EXPECT_EQ(QDir(home.root()).entryList({"*.png"}).size(), 14);
+    qunsetenv("TUMBOLT_TALK");
+    qunsetenv("TUMBOLT_SELECT");
+}
+
+TEST_F(RenderPreviewTest, FileModesLeaveTheUserDataAlone)
+{
+    TemporaryDataHome home;
+    const QByteArray document = R"({"hasOnboarded":true,"wishes":[],"rockColor":"pink"})";
+    TemporaryDataHome::write(home.dataFile(), document);
+    for (const char *flag : {"--shoot", "--render"}) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        env.insert("TUMBOLT_SCREEN", "talk"); // unset by the shots afterwards, never inherited
+        program.setProcessEnvironment(env);
+        const QString out = home.root() + "/" + QString::fromLatin1(flag).mid(2);
+        QDir().mkpath(out);
+        program.start(QStringLiteral(TUMBOLT_BINARY), {QString::fromLatin1(flag), out});
+        ASSERT_TRUE(program.waitForFinished(60000)) << flag;
+        EXPECT_EQ(program.exitCode(), 0) << flag;
+        EXPECT_EQ(TemporaryDataHome::read(home.dataFile()), document) << flag;
+        EXPECT_EQ(QDir(out).entryList({"*.png"}).size(), QString(flag) == "--shoot" ? 14 : 8) << flag;
+        const QByteArray summary = program.readAllStandardError();
+        EXPECT_TRUE(summary.contains(QString(QString(flag) == "--shoot" ? "shot 14 screens to " : "rendered to ").toUtf8() + out.toUtf8() + "\n"))
+            << summary.constData();
+    }
+}
+
 TEST_F(RenderPreviewTest, SheetsHaveTheirSizesAtScaleTwo)
 {
     TemporaryDataHome home;
@@ -86,7 +164,8 @@ TEST_F(RenderPreviewTest, SheetsHaveTheirSizesAtScaleTwo)
         const char *name;
         QSize pixels;
     };
-    for (const Expected e : {Expected{"03-tower", {640, 940}}, Expected{"04-menubar-icon", {88, 88}},
+    for (const Expected e : {Expected{"01-onboarding-draw", {640, 940}}, Expected{"02-talk", {640, 800}},
+                             Expected{"03-tower", {640, 940}}, Expected{"04-menubar-icon", {88, 88}},
                              Expected{"05-colors", {1216, 304}}, Expected{"06-expressions", {1104, 368}},
                              Expected{"07-drawn-shapes", {2240, 448}}, Expected{"08-break-stages", {1120, 320}}}) {
         QImageReader reader(QDir(out).filePath(QString::fromLatin1(e.name) + ".png"));

@@ -1,14 +1,21 @@
 #include "RenderPreview.h"
 
+#include "AppState.h"
+#include "Analytics.h"
+#include "PanelSize.h"
 #include "RockPileView.h"
+#include "RootView.h"
 #include "Clock.h"
 #include "Render/RockAsset.h"
 #include "Render/RockBreak.h"
 #include "Render/RockView.h"
 #include "Render/Theme.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
+#include <QScreen>
 #include <QPainterPath>
 
 #include <cmath>
@@ -252,7 +259,7 @@ void paintBreakStages(QPainter &painter)
     const double seed = 0.37;
     const RockAppearance look = stockAppearance();
     const RockImage rock{92, look, seed, false, true};
-    const QImage silhouette = rock.render(painter.device()->devicePixelRatioF());
+    const QImage silhouette = rock.render(RockImage::deviceScale(painter));
     // Three cracked rocks and a bursting one, spaced 12 apart, centred.
     const qreal rowWidth = 3 * 100 + 140 + 3 * 12;
     qreal x = (560 - rowWidth) / 2;
@@ -286,9 +293,176 @@ void paintBreakStages(QPainter &painter)
 
 } // namespace
 
+namespace {
+
+// Previews record nothing: an analytics pipeline without a token is off.
+Analytics &previewAnalytics()
+{
+    static Analytics analytics(Analytics::Environment{QString(), QUrl(), QStringLiteral("dev"), QString(), QString()});
+    return analytics;
+}
+
+// The root view of a state at 320 × height, laid out and given `settle`
+// seconds of the event loop for its timers and animations.
+std::unique_ptr<RootView> rootFor(AppState &state, qreal height, double settle)
+{
+    auto root = std::make_unique<RootView>(state, previewAnalytics());
+    root->setAttribute(Qt::WA_DontShowOnScreen);
+    root->resize(320, int(std::lround(height)));
+    root->move(-4000, -4000);
+    root->show();
+    QElapsedTimer timer;
+    timer.start();
+    do
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    while (timer.elapsed() < settle * 1000);
+    return root;
+}
+
+QImage grab(QWidget &widget, qreal scale)
+{
+    QImage image((QSizeF(widget.size()) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Theme::bg());
+    QPainter painter(&image);
+    widget.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    painter.end();
+    return image;
+}
+
+void paintRoot(QPainter &painter, RenderPreview::Preset preset, qreal height)
+{
+    const std::unique_ptr<AppState> state = RenderPreview::makeState(preset);
+    const std::unique_ptr<RootView> root = rootFor(*state, height, 0.3);
+    root->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
+} // namespace
+
+std::unique_ptr<AppState> RenderPreview::makeState(Preset preset, QList<Wish> wishes)
+{
+    const bool onboarded = preset == Preset::everyday || preset == Preset::emptyTower || preset == Preset::stockRock;
+    const bool withWishes = preset == Preset::everyday || preset == Preset::stockRock;
+    const bool withShape = preset == Preset::choosing || preset == Preset::everyday || preset == Preset::emptyTower;
+    if (withWishes && wishes.isEmpty())
+        wishes = sampleWishes();
+    auto state = std::make_unique<AppState>(onboarded, withWishes ? wishes : QList<Wish>{}, TumboltCharacter::tomong,
+                                            withShape ? std::optional(sampleShape()) : std::nullopt, withShape,
+                                            RockColor::original, RockExpression::none, true, 1.0, true);
+    state->setAnalytics(&previewAnalytics());
+    return state;
+}
+
+std::unique_ptr<AppState> RenderPreview::debugState(const QString &value)
+{
+    if (value == QStringLiteral("onboarding"))
+        return makeState(Preset::firstRun);
+    if (value == QStringLiteral("custom"))
+        return makeState(Preset::everyday);
+    if (value == QStringLiteral("default")) {
+        auto state = makeState(Preset::everyday);
+        state->setUsesCustomRock(false); // written only to the preview file
+        return state;
+    }
+    if (value == QStringLiteral("yearend")) {
+        const QDateTime noon(QDate(2025, 12, 31), QTime(12, 0), Clock::timeZone());
+        const Wish wish{QUuid::createUuid(), QStringLiteral("12월 31일 테스트"),
+                        noon.isValid() ? Timestamp::fromDateTime(noon) : Timestamp::now(), std::nullopt, 0.42,
+                        std::nullopt};
+        return makeState(Preset::stockRock, {wish});
+    }
+    return makeState(Preset::stockRock);
+}
+
+qreal RenderPreview::tallHeight(std::optional<qreal> visibleHeight)
+{
+    if (!visibleHeight)
+        return 470;
+    return std::max(470.0, double(std::lround(*visibleHeight * 2.0 / 3.0)));
+}
+
+qreal RenderPreview::tallHeight()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return tallHeight(screen ? std::optional<qreal>(screen->availableGeometry().height()) : std::nullopt);
+}
+
+const QList<RenderPreview::Shot> &RenderPreview::shots()
+{
+    static const QList<Shot> table = [] {
+        // What the table computes is computed now, once.
+        const QList<Wish> everydayWishes = sampleWishes();
+        const qreal tall = tallHeight();
+        auto everyday = [everydayWishes] { return makeState(Preset::everyday, everydayWishes); };
+        auto preset = [](Preset p) { return [p] { return makeState(p); }; };
+        const QString screen = QStringLiteral("TUMBOLT_SCREEN");
+        return QList<Shot>{
+            {"01-onboarding-draw", {}, 470, preset(Preset::firstRun)},
+            {"02-onboarding-drawn", {{"TUMBOLT_DRAWN", "1"}}, 470, preset(Preset::firstRun)},
+            {"03-onboarding-blank", {{"TUMBOLT_BLANK", "1"}}, 470, preset(Preset::firstRun)},
+            {"04-onboarding-choose", {}, 470, preset(Preset::choosing)},
+            {"05-talk", {{screen, "talk"}}, 470, everyday},
+            {"06-talk-drawing", {{screen, "talk"}, {"TUMBOLT_TALK", "drawing"}}, 470, everyday},
+            {"07-tower-empty", {{screen, "tower"}}, 470, preset(Preset::emptyTower)},
+            {"08-tower", {{screen, "tower"}}, 470, everyday},
+            {"09-tower-selected", {{screen, "tower"}, {"TUMBOLT_SELECT", "1"}}, 470, everyday},
+            {"10-tower-tall", {{screen, "tower"}, {"TUMBOLT_WISHES", "22"}}, tall,
+             [] {
+                 auto state = makeState(Preset::everyday, sampleWishes());
+                 state->setTowerTall(true);
+                 return state;
+             }},
+            {"11-customize", {{screen, "customize"}}, 470, everyday},
+            {"12-customize-redraw", {{screen, "redraw"}}, 470, everyday},
+            {"13-customize-redrawn", {{screen, "redraw"}, {"TUMBOLT_DRAWN", "1"}}, 470, everyday},
+            {"14-settings", {{screen, "settings"}}, 470, everyday},
+        };
+    }();
+    return table;
+}
+
+QImage RenderPreview::shoot(AppState &state, qreal height)
+{
+    const std::unique_ptr<RootView> root = rootFor(state, height, 0.5);
+    return grab(*root, 2.0);
+}
+
+void RenderPreview::shootAll(const QString &directory)
+{
+    for (const Shot &shot : shots()) {
+        for (const auto &[name, value] : shot.env)
+            qputenv(name.toUtf8().constData(), value.toUtf8());
+        const std::unique_ptr<AppState> state = shot.makeState();
+        shoot(*state, shot.height).save(QDir(directory).filePath(shot.name + QStringLiteral(".png")), "PNG");
+        for (const auto &[name, value] : shot.env)
+            qunsetenv(name.toUtf8().constData());
+    }
+    writeError(QStringLiteral("shot %1 screens to ").arg(shots().size()) + directory + QStringLiteral("\n"));
+}
+
+int RenderPreview::runDebugWindow()
+{
+    const QString value = qEnvironmentVariableIsSet("TUMBOLT_STATE") ? qEnvironmentVariable("TUMBOLT_STATE")
+                                                                       : QStringLiteral("talk");
+    std::unique_ptr<AppState> state = debugState(value);
+    ZoomedRoot window(*state, previewAnalytics());
+    window.setWindowTitle(QStringLiteral("툼볼톤 미리보기"));
+    window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    window.setFixedSize(int(320 * PanelSize::zoom()), int(470 * PanelSize::zoom()));
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return QApplication::exec();
+}
+
 QList<RenderPreview::Sheet> RenderPreview::sheets()
 {
     return {
+        {QStringLiteral("01-onboarding-draw"), QSizeF(320, 470),
+         [](QPainter &p) { paintRoot(p, Preset::firstRun, 470); }},
+        {QStringLiteral("02-talk"), QSizeF(320, 400), [](QPainter &p) { paintRoot(p, Preset::stockRock, 400); }},
         {QStringLiteral("03-tower"), QSizeF(320, 470), paintTower},
         {QStringLiteral("04-menubar-icon"), QSizeF(44, 44), paintMenuBarIcon},
         {QStringLiteral("05-colors"), QSizeF(608, 152), paintColors},

@@ -14,7 +14,10 @@
 #include <QString>
 
 #include <functional>
+#include <map>
+#include <memory>
 
+class AppState;
 class QPainter;
 
 class RenderPreview {
@@ -27,6 +30,34 @@ public:
     // Writes the contact sheets into `directory` (not created when missing)
     // and "rendered to <directory>" on standard error.
     static void renderAll(const QString &directory);
+    // Writes the screenshots of the panel screens and "shot 14 screens to
+    // <directory>" on standard error. Every variable a shot sets is unset
+    // afterwards.
+    static void shootAll(const QString &directory);
+    // The panel's root in an ordinary window with the state TUMBOLT_STATE
+    // names; runs the event loop and returns when it ends.
+    static int runDebugWindow();
+
+    // One screenshot: a name, the variables set while it is taken, the
+    // panel's height and the state it shows.
+    struct Shot {
+        QString name;
+        std::map<QString, QString> env;
+        qreal height = 470;
+        std::function<std::unique_ptr<AppState>()> makeState;
+    };
+    static const QList<Shot> &shots();
+    // max(470, round(⅔ × the main screen's visible height)); 470 without one.
+    static qreal tallHeight();
+    static qreal tallHeight(std::optional<qreal> visibleHeight);
+    // The preview states.
+    enum class Preset { firstRun, choosing, everyday, emptyTower, stockRock };
+    static std::unique_ptr<AppState> makeState(Preset preset, QList<Wish> wishes = {});
+    // The debug window's state for a TUMBOLT_STATE value.
+    static std::unique_ptr<AppState> debugState(const QString &value);
+    // The panel's root view for a state, laid out at 320 × height, as an
+    // image at scale 2.
+    static QImage shoot(AppState &state, qreal height);
 
     // Five text wishes, or TUMBOLT_WISHES of them cycling through the five.
     static QList<Wish> sampleWishes();

@@ -1,0 +1,50 @@
+#pragma once
+
+// The panel's content: a root that scales everything by the panel zoom and
+// shows the first-run flow until the user has onboarded, then the home
+// screen.
+
+#include <QWidget>
+
+class AppState;
+class Analytics;
+class HomeView;
+class OnboardingView;
+
+class RootView : public QWidget {
+    Q_OBJECT
+public:
+    // `state` and `analytics` must outlive the view.
+    RootView(AppState &state, Analytics &analytics, QWidget *parent = nullptr);
+
+    HomeView *homeView() const { return m_home; }
+    OnboardingView *onboardingView() const { return m_onboarding; }
+
+    QSize sizeHint() const override { return {320, 470}; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Onboarding until the user has onboarded, the home screen after.
+    void showCurrent();
+
+    AppState &m_state;
+    Analytics &m_analytics;
+    HomeView *m_home = nullptr;
+    OnboardingView *m_onboarding = nullptr;
+};
+
+// RootView scaled by the panel zoom about its top-left corner; with zoom 1
+// simply the root view.
+class ZoomedRoot : public QWidget {
+    Q_OBJECT
+public:
+    ZoomedRoot(AppState &state, Analytics &analytics, QWidget *parent = nullptr);
+
+    RootView *rootView() const { return m_root; }
+
+private:
+    RootView *m_root = nullptr;
+};

@@ -1,0 +1,185 @@
+#include "Views/HomeView.h"
+#include "Views/RootView.h"
+
+#include "Analytics.h"
+#include "AppState.h"
+#include "BackgroundHttpServer.h"
+#include "QtTestApplication.h"
+#include "TemporaryDataHome.h"
+#include "Views/OnboardingView.h"
+#include "Views/TalkView.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QUrl closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
+}
+
+class HomeViewTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { QtTestApplication::ensureWidgets(); }
+
+    void SetUp() override
+    {
+        analytics.start();
+        state.setAnalytics(&analytics);
+        state.setHasOnboarded(true);
+    }
+
+    void TearDown() override
+    {
+        for (const char *name : {"TUMBOLT_SCREEN", "TUMBOLT_UPDATE_URL"})
+            qunsetenv(name);
+    }
+
+    // The "Screen Viewed" records so far: screen, from_screen, entry.
+    QList<QStringList> screenViews() const
+    {
+        QList<QStringList> views;
+        for (const QJsonObject &record : analytics.queue()) {
+            if (record.value("event") != QStringLiteral("Screen Viewed"))
+                continue;
+            const QJsonObject p = record.value("properties").toObject();
+            views.append({p.value("screen").toString(), p.value("from_screen").toString("-"),
+                          p.value("entry").toString()});
+        }
+        return views;
+    }
+
+    int count(const QString &event) const
+    {
+        int n = 0;
+        for (const QJsonObject &record : analytics.queue())
+            n += record.value("event") == event;
+        return n;
+    }
+
+    std::unique_ptr<HomeView> show()
+    {
+        auto home = std::make_unique<HomeView>(state, analytics);
+        home->resize(320, 470);
+        home->show();
+        QTest::qWait(20);
+        return home;
+    }
+
+    TemporaryDataHome data;
+    Analytics analytics{Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
+    AppState state;
+};
+
+TEST_F(HomeViewTest, ScreenViewsByEntry)
+{
+    auto home = show();
+    QTest::mouseClick(home->segmentButton(HomeView::Screen::tower), Qt::LeftButton);
+    QTest::keyClick(home.get(), Qt::Key_3, Qt::ControlModifier);
+    QTest::mouseClick(home->settingsButton(), Qt::LeftButton);
+    QTest::mouseClick(home->backButton(), Qt::LeftButton);
+    const QList<QStringList> expected{
+        {"talk", "-", "auto"},          {"tower", "talk", "tab"},        {"customize", "tower", "shortcut"},
+        {"settings", "customize", "footer"}, {"customize", "settings", "back"},
+    };
+    EXPECT_EQ(screenViews(), expected);
+    EXPECT_EQ(analytics.currentScreen(), QStringLiteral("customize"));
+}
+
+TEST_F(HomeViewTest, RedrawEntryHidesTheChrome)
+{
+    qputenv("TUMBOLT_SCREEN", "redraw");
+    auto home = show();
+    EXPECT_TRUE(home->isRedrawingRock());
+    EXPECT_FALSE(home->segmentButton(HomeView::Screen::talk)->isVisible());
+    EXPECT_FALSE(home->settingsButton()->isVisible());
+    const QList<QStringList> expected{{"customize", "-", "auto"}, {"redraw", "customize", "auto"}};
+    EXPECT_EQ(screenViews(), expected);
+}
+
+TEST_F(HomeViewTest, TallTowerMakesTheTallPanelSettingsUndoesIt)
+{
+    state.setTowerTall(true);
+    qputenv("TUMBOLT_SCREEN", "tower");
+    auto home = show();
+    EXPECT_TRUE(state.isPanelTall());
+    home->setShowingSettings(true);
+    EXPECT_FALSE(state.isPanelTall());
+    home->setShowingSettings(false);
+    EXPECT_TRUE(state.isPanelTall());
+    home->setScreen(HomeView::Screen::talk, QStringLiteral("tab"));
+    EXPECT_FALSE(state.isPanelTall());
+}
+
+TEST_F(HomeViewTest, SubmittingAWishShowsItOnTheTower)
+{
+    auto home = show();
+    ASSERT_TRUE(home->talkView());
+    const std::optional<Wish> wish = state.addWish(QStringLiteral("돌아 들어줘"));
+    Q_EMIT home->talkView()->submitted(*wish);
+    QTest::qWait(20);
+    EXPECT_EQ(home->screen(), HomeView::Screen::tower);
+    EXPECT_EQ(home->lastAddedID(), wish->id);
+    ASSERT_TRUE(home->towerView());
+    EXPECT_EQ(screenViews().last(), (QStringList{"tower", "talk", "auto"}));
+}
+
+TEST_F(HomeViewTest, VersionLabel)
+{
+    EXPECT_EQ(HomeView::versionLabel(std::nullopt), QStringLiteral("토몽"));
+    EXPECT_EQ(HomeView::versionLabel(QStringLiteral("1.0.0")), QStringLiteral("토몽 1.0.0"));
+}
+
+TEST_F(HomeViewTest, UpdateCheckIsRecordedOncePerSuccess)
+{
+    BackgroundHttpServer server;
+    server.respond("/version.json", 200, R"({"version":"9.0.0"})");
+    qputenv("TUMBOLT_UPDATE_URL", server.baseUrl().toUtf8());
+    auto home = show();
+    home->setShowingSettings(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Update Check Completed") == 1; }, 5000));
+    const QJsonObject completed = analytics.queue().last().value("properties").toObject();
+    EXPECT_EQ(completed.value("result"), QStringLiteral("update_available"));
+    EXPECT_EQ(completed.value("latest_version"), QStringLiteral("9.0.0"));
+    EXPECT_EQ(home->homeLinkText(), QStringLiteral("새 버전 9.0.0이 나왔어요 →"));
+
+    home->setShowingSettings(false);
+    home->setShowingSettings(true);
+    QTest::qWait(300);
+    EXPECT_EQ(count("Update Check Completed"), 1);
+    EXPECT_EQ(server.requests("/version.json").size(), 1);
+}
+
+TEST_F(HomeViewTest, UnreachableFeedIsReportedEachVisitUntilItWorks)
+{
+    qputenv("TUMBOLT_UPDATE_URL", closedPort().toString().toUtf8());
+    auto home = show();
+    home->setShowingSettings(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Update Check Completed") == 1; }, 5000));
+    EXPECT_EQ(analytics.queue().last().value("properties").toObject().value("result"), QStringLiteral("unreachable"));
+    EXPECT_EQ(home->homeLinkText(), HomeView::versionLabel(UpdateCheck::current()));
+}
+
+TEST_F(HomeViewTest, RootSwapsOnboardingForHomeWhenOnboarded)
+{
+    state.setHasOnboarded(false);
+    RootView root(state, analytics);
+    root.resize(320, 470);
+    root.show();
+    EXPECT_TRUE(root.onboardingView());
+    EXPECT_FALSE(root.homeView());
+    state.setHasOnboarded(true);
+    QTest::qWait(20);
+    EXPECT_FALSE(root.onboardingView());
+    ASSERT_TRUE(root.homeView());
+    EXPECT_TRUE(root.homeView()->isVisible());
+}
+
+} // namespace
