@@ -1,11 +1,18 @@
 #include "TumboltApp.h"
 
+#include "AppDelegate.h"
 #include "AppState.h"
+#include "Analytics.h"
+#include "SingleInstance.h"
 #include "LaunchMode.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/RunningInstances.h"
+#include "Platform/TerminationSignals.h"
 #include "Render/Theme.h"
 #include "Views/RenderPreview.h"
+#include "Views/RootView.h"
+
+#include <QCursor>
 
 #include <QApplication>
 
@@ -46,13 +53,57 @@ int Main::main(int argc, char **argv)
     case LaunchMode::Kind::render:
         return render(argc, argv, mode.directory);
     case LaunchMode::Kind::shoot:
-        return unavailable(QStringLiteral("--shoot is"));
+        return shoot(argc, argv, mode.directory);
     case LaunchMode::Kind::debugWindow:
-        return unavailable(QStringLiteral("the debug window (TUMBOLT_WINDOW) is"));
+        return debugWindow(argc, argv);
     case LaunchMode::Kind::application:
         break;
     }
-    return unavailable(QStringLiteral("the menu-bar application is"));
+    return application(argc, argv);
+}
+
+int Main::application(int argc, char **argv)
+{
+    // The idle rock and placing the panel need X11: on a Wayland session,
+    // XWayland serves when it is there.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication application(argc, argv);
+    application.setApplicationName(QStringLiteral("Tumbolt"));
+    application.setApplicationDisplayName(QStringLiteral("툼볼톤"));
+    application.setQuitOnLastWindowClosed(false);
+
+    // One instance per user: a later launch opens the running one's panel.
+    SingleInstance instance(AppDirectories::dataFolder());
+    if (!instance.claim())
+        return 0;
+
+    AppDelegate delegate(Analytics::shared(), [](AppState &state, Analytics &analytics) -> QWidget * {
+        return new ZoomedRoot(state, analytics);
+    });
+    const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
+    delegate.applicationDidFinishLaunching(x11);
+
+    QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
+                     [&delegate] { delegate.showPanel(QCursor::pos()); });
+    // The quit steps run while the panel is still up: quitting closes every
+    // window first, and the close of an open panel is to be recorded.
+    bool terminated = false;
+    auto terminate = [&] {
+        if (!terminated) {
+            terminated = true;
+            delegate.applicationWillTerminate();
+        }
+        application.quit();
+    };
+    QObject::connect(&delegate, &AppDelegate::quitRequested, &application, terminate);
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &application, terminate);
+
+    const int status = application.exec();
+    if (!terminated)
+        delegate.applicationWillTerminate();
+    return status;
 }
 
 int Main::reset()
@@ -84,20 +135,41 @@ int Main::reset()
     return 0;
 }
 
-int Main::render(int argc, char **argv, const QString &directory)
+namespace {
+// The file previews need no screen: without a display they render off
+// screen.
+void preferOffscreenWithoutDisplay()
 {
-    // The previews need no screen: without a display they render off screen.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
         && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+} // namespace
+
+int Main::render(int argc, char **argv, const QString &directory)
+{
+    preferOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     Theme::registerFonts();
     RenderPreview::renderAll(directory);
     return 0;
 }
 
-int Main::unavailable(const QString &what)
+int Main::shoot(int argc, char **argv, const QString &directory)
 {
-    write(stderr, QStringLiteral("tumbolt: ") + what + QStringLiteral(" not available in this build yet\n"));
-    return 2;
+    preferOffscreenWithoutDisplay();
+    QApplication application(argc, argv);
+    Theme::registerFonts();
+    RenderPreview::shootAll(directory);
+    return 0;
 }
+
+int Main::debugWindow(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    Theme::registerFonts();
+    RenderPreview::runDebugWindow();
+    return 0;
+}
+
+

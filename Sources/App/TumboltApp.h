@@ -15,8 +15,12 @@ public:
 private:
     // Refuses while another instance runs, else deletes the data document.
     static int reset();
+    // The tray application; returns when it quits.
+    static int application(int argc, char **argv);
     // Writes the contact sheets into `directory`.
     static int render(int argc, char **argv, const QString &directory);
-    // One line on standard error for a mode this build cannot run; status 2.
-    static int unavailable(const QString &what);
+    // Writes the panel screenshots into `directory`.
+    static int shoot(int argc, char **argv, const QString &directory);
+    // The preview window; returns when it is closed and the loop ends.
+    static int debugWindow(int argc, char **argv);
 };

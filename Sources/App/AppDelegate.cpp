@@ -1,0 +1,253 @@
+#include "AppDelegate.h"
+
+#include "Analytics.h"
+#include "Clock.h"
+#include "IdleRockController.h"
+#include "PanelSize.h"
+#include "Platform/DesktopGeometry.h"
+#include "Render/RockAsset.h"
+#include "Render/Theme.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+// Runs `apply` with the current value at once and again whenever `read`
+// gives a different value after one of the signals.
+template <class T, class... Signals>
+void subscribe(AppState &state, QObject *context, std::function<T()> read, std::function<void(const T &)> apply,
+               Signals... signals)
+{
+    auto last = std::make_shared<T>(read());
+    apply(*last);
+    auto deliver = [read, apply, last] {
+        T value = read();
+        if (value == *last)
+            return;
+        *last = value;
+        apply(value);
+    };
+    (QObject::connect(&state, signals, context, deliver), ...);
+}
+
+QIcon trayIcon(const RockAppearance &appearance)
+{
+    // One image at twice the density: trays scale it down for 1× screens, and
+    // making it is the dearest step of starting up.
+    return QIcon(QPixmap::fromImage(RockAsset::menuBarIcon(appearance, 2.0)));
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(Analytics &analytics, ContentFactory makeContent, QObject *parent)
+    : QObject(parent)
+    , m_analytics(analytics)
+    , m_makeContent(std::move(makeContent))
+{
+    m_state.setAnalytics(&m_analytics);
+}
+
+AppDelegate::~AppDelegate()
+{
+    delete m_panel;
+}
+
+void AppDelegate::applicationDidFinishLaunching(bool idleRock)
+{
+    Theme::registerFonts();
+    m_analytics.start();
+    m_state.syncAnalyticsProfile();
+    m_analytics.setCurrentScreen(m_state.hasOnboarded() ? QStringLiteral("talk") : QStringLiteral("onboarding"));
+
+    // Losing focus closes the panel (once per opening).
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
+        if (appState == Qt::ApplicationActive)
+            return;
+        trackPanelClosed(QStringLiteral("click_outside"));
+        if (m_panel)
+            m_panel->hide();
+    });
+
+    m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon(m_state.appearance()));
+    m_statusItem->setToolTip(QStringLiteral("툼볼톤"));
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        const bool context = why == QSystemTrayIcon::Context
+            || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context)
+            statusItemClicked(context, QCursor::pos());
+    });
+    m_statusItem->show();
+
+    m_statusMenu = std::make_unique<QMenu>();
+    m_statusMenu->setFont(Theme::font(14, QFont::Normal));
+    m_statusMenu->addAction(QStringLiteral("종료"), this, &AppDelegate::quitApp);
+
+    if (idleRock)
+        m_idleRock = std::make_unique<IdleRockController>(m_state);
+    subscribe();
+}
+
+void AppDelegate::subscribe()
+{
+    using Appearance = RockAppearance;
+    ::subscribe<Appearance>(
+        m_state, this, [this] { return m_state.appearance(); },
+        [this](const Appearance &look) { m_statusItem->setIcon(trayIcon(look)); }, &AppState::selectedCharacterChanged,
+        &AppState::rockColorChanged, &AppState::usesCustomRockChanged, &AppState::customRockShapeChanged,
+        &AppState::rockExpressionChanged);
+
+    ::subscribe<bool>(
+        m_state, this, [this] { return m_state.isPanelTall(); }, [this](const bool &tall) { applyHeight(tall); },
+        &AppState::isPanelTallChanged);
+
+    ::subscribe<bool>(
+        m_state, this,
+        [this] { return m_state.isIdleRockEnabled() && (m_state.hasOnboarded() || m_state.isChoosingRock()); },
+        [this](const bool &show) {
+            if (!m_idleRock)
+                return;
+            if (show)
+                m_idleRock->showRock(QCursor::pos());
+            else
+                m_idleRock->hideRock();
+        },
+        &AppState::isIdleRockEnabledChanged, &AppState::hasOnboardedChanged, &AppState::isChoosingRockChanged);
+
+    ::subscribe<bool>(
+        m_state, this, [this] { return m_state.isVisibleInScreenCapture(); },
+        [this](const bool &visible) {
+            if (m_idleRock)
+                m_idleRock->setVisibleInScreenCapture(visible);
+        },
+        &AppState::isVisibleInScreenCaptureChanged);
+}
+
+void AppDelegate::statusItemClicked(bool contextClick, QPoint cursor)
+{
+    m_lastClick = cursor;
+    if (contextClick) {
+        m_analytics.track(QStringLiteral("Status Menu Opened"));
+        showStatusMenu(cursor);
+        return;
+    }
+    togglePanel(cursor);
+}
+
+void AppDelegate::showStatusMenu(QPoint cursor)
+{
+    const QRect icon = m_statusItem ? m_statusItem->geometry() : QRect();
+    const QPoint at = icon.isValid() && !icon.isEmpty() ? QPoint(icon.left(), icon.bottom() + 1 + 4) : cursor;
+    m_statusMenu->popup(at);
+}
+
+void AppDelegate::quitApp()
+{
+    Q_EMIT quitRequested();
+}
+
+void AppDelegate::togglePanel(QPoint cursor)
+{
+    if (m_panel && m_panel->isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive) {
+        trackPanelClosed(QStringLiteral("status_item"));
+        m_panel->hide();
+        return;
+    }
+    showPanel(cursor);
+}
+
+void AppDelegate::makePanel()
+{
+    auto *panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    panel->setWindowTitle(QStringLiteral("툼볼톤"));
+    panel->setObjectName(QStringLiteral("TumboltPanel"));
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (m_makeContent) {
+        if (QWidget *content = m_makeContent(m_state, m_analytics))
+            layout->addWidget(content);
+    }
+    const qreal zoom = PanelSize::zoom();
+    panel->resize(int(PanelSize::width * zoom), int(PanelSize::height * zoom));
+    m_panel = panel;
+}
+
+void AppDelegate::showPanel(QPoint cursor)
+{
+    m_lastClick = cursor;
+    if (!m_panel)
+        makePanel();
+    applyHeight(m_state.isPanelTall());
+    m_panel->show();
+    m_panel->raise();
+    m_panel->activateWindow();
+
+    m_panelOpenedAt = Clock::now();
+    m_analytics.track(QStringLiteral("Panel Opened"),
+                      {{QLatin1String("has_onboarded"), m_state.hasOnboarded()},
+                       {QLatin1String("total_wish_count"), m_state.wishes().size()},
+                       {QLatin1String("this_week_wish_count"), m_state.thisWeekWishCount()}});
+}
+
+QRect AppDelegate::iconGeometry() const
+{
+    const QRect tray = m_statusItem ? m_statusItem->geometry() : QRect();
+    if (tray.isValid() && !tray.isEmpty())
+        return tray;
+    // Trays that report no geometry: the icon is where the user clicked.
+    return QRect(m_lastClick, QSize(1, 1));
+}
+
+std::optional<QRect> AppDelegate::panelFrame(bool tall) const
+{
+    const QRect icon = iconGeometry();
+    QScreen *screen = QGuiApplication::screenAt(icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    const qreal height = DesktopGeometry::referenceHeight();
+    const QRectF frame = PanelSize::panelFrame(DesktopGeometry::toYUp(QRectF(icon), height),
+                                               DesktopGeometry::toYUp(QRectF(screen->availableGeometry()), height),
+                                               tall, 0, PanelSize::zoom());
+    return DesktopGeometry::toYDown(frame, height).toRect();
+}
+
+void AppDelegate::applyHeight(bool tall)
+{
+    if (!m_panel)
+        return;
+    const std::optional<QRect> frame = panelFrame(tall);
+    if (!frame) {
+        if (QScreen *screen = QGuiApplication::primaryScreen())
+            m_panel->move(screen->availableGeometry().center() - m_panel->rect().center());
+        return;
+    }
+    if (m_panel->geometry() != *frame)
+        m_panel->setGeometry(*frame);
+}
+
+void AppDelegate::trackPanelClosed(const QString &how)
+{
+    if (!m_panelOpenedAt || !m_panel || !m_panel->isVisible())
+        return;
+    const qint64 seconds = m_panelOpenedAt->secsTo(Clock::now());
+    m_panelOpenedAt.reset();
+    m_analytics.track(QStringLiteral("Panel Closed"), {{QLatin1String("how"), how},
+                                                        {QLatin1String("open_duration_seconds"), seconds},
+                                                        {QLatin1String("last_screen"), m_analytics.currentScreen()}});
+    m_analytics.flush();
+}
+
+void AppDelegate::applicationWillTerminate()
+{
+    trackPanelClosed(QStringLiteral("quit"));
+    m_analytics.stop();
+}
