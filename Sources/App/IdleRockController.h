@@ -39,7 +39,7 @@ class IdleRockController : public QObject {
     Q_OBJECT
 public:
     // The slow poll while nothing moves, in milliseconds.
-    static constexpr int restingPollInterval = 100;
+    static constexpr int restingPollInterval = 150;
     // How long (seconds) everything must stay still before the frame rate
     // drops, so a cursor pausing for a frame or two mid-motion keeps it.
     static constexpr double restingDelay = 0.25;
