@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QProcess>
 
+#include "QtTestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,11 +19,7 @@ class RenderPreviewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "RenderPreviewTests";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QApplication(argc, argv);
+        QtTestApplication::ensureWidgets();
     }
     void TearDown() override
     {

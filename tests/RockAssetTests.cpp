@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "QtTestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -11,11 +13,7 @@ class RockAssetTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "RockAssetTests";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QGuiApplication(argc, argv);
+        QtTestApplication::ensureWidgets();
     }
 
     static QImage filled(int w, int h, QColor color)

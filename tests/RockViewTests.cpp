@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include "QtTestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -13,11 +15,7 @@ class RockViewTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "RockViewTests";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QGuiApplication(argc, argv);
+        QtTestApplication::ensureWidgets();
     }
 
     static QImage canvas(QSize size)

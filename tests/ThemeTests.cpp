@@ -7,6 +7,8 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include "QtTestApplication.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,11 +17,7 @@ class ThemeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "ThemeTests";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QGuiApplication(argc, argv);
+        QtTestApplication::ensureWidgets();
         Theme::registerFonts();
     }
 

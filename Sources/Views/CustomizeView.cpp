@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "Render/Animation.h"
 #include "Render/RockView.h"
+#include "PaintedButton.h"
 #include "Render/Theme.h"
 #include "Views/RenderPreview.h"
 #include "Views/RockDrawingCanvas.h"
@@ -78,39 +79,6 @@ QFont menuFieldFont()
 {
     return Theme::font(13, QFont::Normal);
 }
-
-// A button that paints itself with a function of the view: text labels,
-// Theme looks and opacity all come from the host.
-class PaintedButton : public QAbstractButton {
-public:
-    using Paint = std::function<void(QPainter &, const QAbstractButton &)>;
-
-    PaintedButton(const QString &text, Paint paint, QWidget *parent)
-        : QAbstractButton(parent)
-        , m_paint(std::move(paint))
-    {
-        setText(text);
-        setFocusPolicy(Qt::TabFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        if (m_paint)
-            m_paint(painter, *this);
-        if (hasFocus()) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = rect().adjusted(2, 2, -2, -2);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
-        }
-    }
-
-private:
-    Paint m_paint;
-};
 
 qreal unitClamped(double value)
 {
