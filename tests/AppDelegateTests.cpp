@@ -102,6 +102,24 @@ TEST_F(AppDelegateTest, PanelOpensWithItsCountsAndClosesOnce)
     EXPECT_EQ(closed.value("open_duration_seconds").toInt(), 0);
 }
 
+TEST_F(AppDelegateTest, LosingFocusClosesThePanelAndTheSameClickDoesNotReopenIt)
+{
+    delegate->statusItemClicked(false, QPoint(600, 5));
+    ASSERT_TRUE(delegate->panel()->isVisible());
+    // A tray in another process takes the focus when its icon is clicked:
+    // first the deactivation, then the click arrives.
+    delegate->applicationDidResignActive();
+    EXPECT_FALSE(delegate->panel()->isVisible());
+    EXPECT_EQ(last("Panel Closed").value("how"), QStringLiteral("click_outside"));
+    delegate->statusItemClicked(false, QPoint(600, 5));
+    EXPECT_FALSE(delegate->panel()->isVisible());
+    EXPECT_EQ(events().count("Panel Opened"), 1);
+    // A later click opens it again.
+    delegate->statusItemClicked(false, QPoint(600, 5));
+    EXPECT_TRUE(delegate->panel()->isVisible());
+    EXPECT_EQ(events().count("Panel Opened"), 2);
+}
+
 TEST_F(AppDelegateTest, QuitWithTheCloseRecordedOnlyWhileOpen)
 {
     delegate->statusItemClicked(false, QPoint(600, 5));

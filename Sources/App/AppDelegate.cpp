@@ -69,11 +69,8 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
 
     // Losing focus closes the panel (once per opening).
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState appState) {
-        if (appState == Qt::ApplicationActive)
-            return;
-        trackPanelClosed(QStringLiteral("click_outside"));
-        if (m_panel)
-            m_panel->hide();
+        if (appState != Qt::ApplicationActive)
+            applicationDidResignActive();
     });
 
     m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon(m_state.appearance()));
@@ -153,11 +150,26 @@ void AppDelegate::quitApp()
     Q_EMIT quitRequested();
 }
 
+void AppDelegate::applicationDidResignActive()
+{
+    if (!m_panel || !m_panel->isVisible())
+        return;
+    trackPanelClosed(QStringLiteral("click_outside"));
+    m_panel->hide();
+    m_panelHiddenOnDeactivation.start();
+}
+
 void AppDelegate::togglePanel(QPoint cursor)
 {
     if (m_panel && m_panel->isVisible() && QGuiApplication::applicationState() == Qt::ApplicationActive) {
         trackPanelClosed(QStringLiteral("status_item"));
         m_panel->hide();
+        return;
+    }
+    // Trays run by another process take the focus on a click, so the panel
+    // has just been hidden by that very click on the icon: it meant "close".
+    if (m_panelHiddenOnDeactivation.isValid() && !m_panelHiddenOnDeactivation.hasExpired(400)) {
+        m_panelHiddenOnDeactivation.invalidate();
         return;
     }
     showPanel(cursor);

@@ -8,6 +8,7 @@
 #include "AppState.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -51,6 +52,8 @@ public:
     // Where the panel goes (Qt coordinates), or nothing without a screen.
     std::optional<QRect> panelFrame(bool tall) const;
     void trackPanelClosed(const QString &how);
+    // The application lost the focus: the panel closes ("click_outside").
+    void applicationDidResignActive();
 
     AppState &state() { return m_state; }
     QWidget *panel() const { return m_panel; }
@@ -78,4 +81,5 @@ private:
     std::unique_ptr<IdleRockController> m_idleRock;
     std::optional<QDateTime> m_panelOpenedAt;
     QPoint m_lastClick;
+    QElapsedTimer m_panelHiddenOnDeactivation;
 };
