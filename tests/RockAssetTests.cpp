@@ -62,6 +62,16 @@ TEST_F(RockAssetTest, RecolouringScalesByRedAndClipsAt255)
     EXPECT_EQ(pixel(out, 2, 1), QColor(125, 118, 75));          // half as bright
     EXPECT_EQ(qAlpha(out.pixel(3, 1)), 0);                      // alpha kept
 
+    // An edge pixel, half covered and brighter than the body, stays a valid
+    // premultiplied pixel: no channel above its alpha.
+    QImage edge = filled(8, 8, QColor(200, 200, 200));
+    edge.setPixelColor(4, 4, QColor(255, 255, 255, 128));
+    const QImage tinted = RockAsset::recolored(edge, QColor(250, 236, 150))->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const uchar *px = tinted.constScanLine(4) + 4 * 4;
+    EXPECT_EQ(px[3], 128);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_LE(px[c], px[3]) << c;
+
     EXPECT_FALSE(RockAsset::recolored(filled(8, 8, QColor(0, 90, 90)), Qt::red)); // no red to scale by
     EXPECT_FALSE(RockAsset::recolored(filled(8, 8, Qt::transparent), Qt::red));
 }

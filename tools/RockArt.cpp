@@ -9,6 +9,7 @@
 // same on every run.
 
 #include "Models.h"
+#include "Render/RockAsset.h"
 
 #include <QColor>
 #include <QDir>
@@ -374,56 +375,18 @@ QImage composed(const QImage &below, const QImage &above)
     return result;
 }
 
-// The dominant colour: the most frequent fully opaque colour over every 4th
-// row and column. Ties go to the smaller key.
+// The app's own pixel operations, so the art is checked and tinted exactly
+// as the app will treat it.
 std::optional<QRgb> dominantColor(const QImage &source)
 {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QMap<QRgb, int> counts;
-    for (int y = 0; y < image.height(); y += 4) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x += 4) {
-            if (qAlpha(row[x]) == 255)
-                counts[row[x] & 0xffffffu] += 1;
-        }
-    }
-    std::optional<QRgb> best;
-    int bestCount = 0;
-    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
-        if (it.value() > bestCount) {
-            best = it.key();
-            bestCount = it.value();
-        }
-    }
-    return best;
+    const auto bitmap = RockAsset::rgbaBitmap(source);
+    const auto colour = bitmap ? RockAsset::fillColor(*bitmap) : std::nullopt;
+    return colour ? std::optional<QRgb>(colour->rgb() & 0xffffffu) : std::nullopt;
 }
 
-// Tints a grey image by its red channel, relative to its dominant colour:
-// k = (R / 255) / f, channel = min(round(target × k × 255), 255), alpha kept.
-// Works on premultiplied pixels, as the app does.
 std::optional<QImage> recolored(const QImage &source, const QColor &target)
 {
-    QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const auto fill = dominantColor(image);
-    if (!fill)
-        return std::nullopt;
-    const double f = qRed(*fill) / 255.0;
-    if (!(f > 0))
-        return std::nullopt;
-    const double tr = target.redF(), tg = target.greenF(), tb = target.blueF();
-    for (int y = 0; y < image.height(); ++y) {
-        QRgb *row = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int a = qAlpha(row[x]);
-            const double k = (qRed(row[x]) / 255.0) / f;
-            auto channel = [&](double t) {
-                // Capped by alpha as well, so the pixel stays valid premultiplied.
-                return std::min({int(std::lround(t * k * 255.0)), 255, a});
-            };
-            row[x] = qRgba(channel(tr), channel(tg), channel(tb), a);
-        }
-    }
-    return image;
+    return RockAsset::recolored(source, target);
 }
 
 struct Art {
@@ -480,23 +443,11 @@ int writeAll(const QString &dir)
 // Bounds of the pixels with alpha 11 or more, in unit coordinates.
 std::optional<QRectF> visibleBounds(const QImage &source)
 {
-    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
-    int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const QRgb *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            if (qAlpha(row[x]) >= 11) {
-                minX = std::min(minX, x);
-                maxX = std::max(maxX, x);
-                minY = std::min(minY, y);
-                maxY = std::max(maxY, y);
-            }
-        }
-    }
-    if (maxX < 0)
+    const auto r = RockAsset::visibleRect(source);
+    if (!r)
         return std::nullopt;
-    const double w = image.width(), h = image.height();
-    return QRectF(minX / w, minY / h, (maxX + 1 - minX) / w, (maxY + 1 - minY) / h);
+    const double w = source.width(), h = source.height();
+    return QRectF(r->x() / w, r->y() / h, r->width() / w, r->height() / h);
 }
 
 QString rgbText(QRgb c)
@@ -738,26 +689,7 @@ int check(const QString &dir)
 // A white-filled, black-ringed copy of a mouth, as shown on black rocks.
 QImage outlinedMouth(const QImage &mouth)
 {
-    const QImage m = mouth.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    auto silhouette = [&](const QColor &c) {
-        QImage s = m;
-        QPainter p(&s);
-        p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        p.fillRect(s.rect(), c);
-        return s;
-    };
-    const QImage stroke = silhouette(Qt::black);
-    const QImage fill = silhouette(Qt::white);
-    QImage out(m.size(), QImage::Format_ARGB32_Premultiplied);
-    out.fill(Qt::transparent);
-    QPainter p(&out);
-    const double r = 0.011 * m.width();
-    for (int i = 0; i < 16; ++i) {
-        const double t = i * 22.5 * kPi / 180.0;
-        p.drawImage(QPointF(r * std::cos(t), -r * std::sin(t)), stroke);
-    }
-    p.drawImage(0, 0, fill);
-    return out;
+    return RockAsset::outlined(mouth, Qt::white, Qt::black);
 }
 
 QImage scaledTo(const QImage &image, int side)
@@ -765,19 +697,11 @@ QImage scaledTo(const QImage &image, int side)
     return image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-// Trims transparent margins and fits the rest into a 22 x 22 square, like the menu-bar icon.
+// The tray icon the app makes from an image, `side` pixels square.
 QImage menuIcon(const QImage &image, int side)
 {
-    const auto b = visibleBounds(image);
-    const QRect r = b ? QRect(int(b->x() * image.width()), int(b->y() * image.height()),
-                              int(std::lround(b->width() * image.width())),
-                              int(std::lround(b->height() * image.height())))
-                      : image.rect();
-    const QImage cropped = image.copy(r).scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    QImage icon(side, side, QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    QPainter p(&icon);
-    p.drawImage((side - cropped.width()) / 2, (side - cropped.height()) / 2, cropped);
+    QImage icon = RockAsset::makeMenuBarIcon(image, side / 22.0);
+    icon.setDevicePixelRatio(1);
     return icon;
 }
 

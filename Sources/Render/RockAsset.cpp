@@ -104,15 +104,16 @@ std::optional<QImage> RockAsset::recolored(const QImage &image, const QColor &ta
     ++recolorCounter();
     const QColor rgb = target.toRgb();
     const double tr = rgb.redF(), tg = rgb.greenF(), tb = rgb.blueF();
-    auto channel = [](double t, double k) { return uchar(std::min(std::lround(t * k * 255), 255L)); };
     for (int y = 0; y < bitmap->height(); ++y) {
         uchar *p = bitmap->scanLine(y);
         for (int x = 0; x < bitmap->width(); ++x, p += 4) {
-            // The art is grey: red stands for brightness.
+            // The art is grey: red stands for brightness. A premultiplied
+            // channel may not exceed alpha, or the edge pixels turn garish.
             const double k = (p[0] / 255.0) / f;
-            p[0] = channel(tr, k);
-            p[1] = channel(tg, k);
-            p[2] = channel(tb, k);
+            const long limit = std::min(255L, long(p[3]));
+            p[0] = uchar(std::min(std::lround(tr * k * 255), limit));
+            p[1] = uchar(std::min(std::lround(tg * k * 255), limit));
+            p[2] = uchar(std::min(std::lround(tb * k * 255), limit));
         }
     }
     return bitmap;
