@@ -11,8 +11,9 @@
 #include "AppState.h"
 #include "Render/RockView.h"
 #include "Render/Theme.h"
-#include "Views/RockPileView.h"
-#include "Views/TowerView.h"
+#include "Views/Tower/RockPileView.h"
+#include "Views/Tower/TowerRockArea.h"
+#include "Views/Tower/TowerView.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -1,8 +1,8 @@
-#include "AppDelegate.h"
-#include "SingleInstance.h"
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
 
 #include "Analytics.h"
-#include "IdleRockController.h"
+#include "App/IdleRockController.h"
 #include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
 

@@ -1,11 +1,11 @@
-#include "Views/CustomizeView.h"
+#include "Views/Customize/CustomizeView.h"
 
 #include "Analytics.h"
 #include "AppState.h"
 #include "Render/Animation.h"
-#include "Views/RenderPreview.h"
-#include "Views/RockDrawingCanvas.h"
-#include "Views/SketchMenu.h"
+#include "Preview/RenderPreview.h"
+#include "Views/Controls/RockDrawingCanvas.h"
+#include "Views/Controls/SketchMenu.h"
 
 #include "FixedClock.h"
 #include "QtTestApplication.h"
@@ -93,9 +93,10 @@ protected:
         return state;
     }
 
-    std::unique_ptr<CustomizeView> makeView(AppState &state, bool isRedrawing = false)
+    std::unique_ptr<CustomizeView> makeView(AppState &state, bool isRedrawing = false,
+                                            std::optional<CustomRockShape> draft = std::nullopt)
     {
-        auto view = std::make_unique<CustomizeView>(state, analytics, isRedrawing);
+        auto view = std::make_unique<CustomizeView>(state, analytics, isRedrawing, std::move(draft));
         view->resize(320, CustomizeView::redrawHeight);
         for (AnimatedValue *value : view->findChildren<AnimatedValue *>())
             value->setFrameTimerEnabled(false);
@@ -381,10 +382,8 @@ TEST_F(CustomizeViewTest, MenusListEveryColourAndExpression)
 
 TEST_F(CustomizeViewTest, RedrawModeFromTheHostAndTheDrawnPreset)
 {
-    qputenv("TUMBOLT_DRAWN", "1");
     auto state = makeState(true, true);
-    auto view = makeView(*state, true);
-    qunsetenv("TUMBOLT_DRAWN");
+    auto view = makeView(*state, true, RenderPreview::sampleShape());
     EXPECT_TRUE(view->isRedrawing());
     EXPECT_EQ(pad(*view)->draft(), RenderPreview::sampleShape());
     EXPECT_EQ(pad(*view)->hint(), QStringLiteral("마음에 들어?"));

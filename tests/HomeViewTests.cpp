@@ -1,4 +1,4 @@
-#include "Views/HomeView.h"
+#include "Views/Home/HomeView.h"
 #include "Views/RootView.h"
 
 #include "Analytics.h"
@@ -6,8 +6,8 @@
 #include "BackgroundHttpServer.h"
 #include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
-#include "Views/OnboardingView.h"
-#include "Views/TalkView.h"
+#include "Views/Onboarding/OnboardingView.h"
+#include "Views/Talk/TalkView.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -38,8 +38,7 @@ protected:
 
     void TearDown() override
     {
-        for (const char *name : {"TUMBOLT_SCREEN", "TUMBOLT_UPDATE_URL"})
-            qunsetenv(name);
+        qunsetenv("TUMBOLT_UPDATE_URL");
     }
 
     // The "Screen Viewed" records so far: screen, from_screen, entry.
@@ -64,9 +63,9 @@ protected:
         return n;
     }
 
-    std::unique_ptr<HomeView> show()
+    std::unique_ptr<HomeView> show(const ScreenPresets &presets = {})
     {
-        auto home = std::make_unique<HomeView>(state, analytics);
+        auto home = std::make_unique<HomeView>(state, analytics, presets);
         home->resize(320, 470);
         home->show();
         QTest::qWait(20);
@@ -95,8 +94,9 @@ TEST_F(HomeViewTest, ScreenViewsByEntry)
 
 TEST_F(HomeViewTest, RedrawEntryHidesTheChrome)
 {
-    qputenv("TUMBOLT_SCREEN", "redraw");
-    auto home = show();
+    ScreenPresets redraw;
+    redraw.home = ScreenPresets::Home::redraw;
+    auto home = show(redraw);
     EXPECT_TRUE(home->isRedrawingRock());
     EXPECT_FALSE(home->segmentButton(HomeView::Screen::talk)->isVisible());
     EXPECT_FALSE(home->settingsButton()->isVisible());
@@ -107,8 +107,9 @@ TEST_F(HomeViewTest, RedrawEntryHidesTheChrome)
 TEST_F(HomeViewTest, TallTowerMakesTheTallPanelSettingsUndoesIt)
 {
     state.setTowerTall(true);
-    qputenv("TUMBOLT_SCREEN", "tower");
-    auto home = show();
+    ScreenPresets tower;
+    tower.home = ScreenPresets::Home::tower;
+    auto home = show(tower);
     EXPECT_TRUE(state.isPanelTall());
     home->setShowingSettings(true);
     EXPECT_FALSE(state.isPanelTall());

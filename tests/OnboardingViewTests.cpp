@@ -1,10 +1,10 @@
-#include "Views/OnboardingView.h"
+#include "Views/Onboarding/OnboardingView.h"
 
 #include "Analytics.h"
 #include "AppState.h"
 #include "Render/Animation.h"
-#include "Views/RenderPreview.h"
-#include "Views/RockDrawingCanvas.h"
+#include "Preview/RenderPreview.h"
+#include "Views/Controls/RockDrawingCanvas.h"
 
 #include "FixedClock.h"
 #include "QtTestApplication.h"
@@ -87,9 +87,10 @@ protected:
     }
 
     // A view whose animations run only when the test advances them.
-    std::unique_ptr<OnboardingView> makeView(AppState &state)
+    std::unique_ptr<OnboardingView> makeView(AppState &state, std::optional<CustomRockShape> draft = std::nullopt,
+                                             bool blankPad = false)
     {
-        auto view = std::make_unique<OnboardingView>(state, analytics);
+        auto view = std::make_unique<OnboardingView>(state, analytics, std::move(draft), blankPad);
         view->resize(320, 470);
         for (AnimatedValue *value : view->findChildren<AnimatedValue *>())
             value->setFrameTimerEnabled(false);
@@ -409,34 +410,29 @@ TEST_F(OnboardingViewTest, SelectedRockSwaysForAsLongAsItIsShown)
     EXPECT_EQ(view->slotRotation(false), resting);
 }
 
-TEST_F(OnboardingViewTest, PreviewPresetsStartTheDrawingStep)
+TEST_F(OnboardingViewTest, TheHostsPresetsStartTheDrawingStep)
 {
     const struct {
-        const char *variable;
-        bool drafted;
+        const char *name;
+        std::optional<CustomRockShape> draft;
+        bool blankPad;
         bool guide;
         QString hint;
     } cases[] = {
-        {nullptr, false, true, QStringLiteral("선을 따라 그려봐.")},
-        {"TUMBOLT_DRAWN", true, true, QStringLiteral("마음에 들어?")},
-        {"TUMBOLT_BLANK", false, false, QStringLiteral("표정 둘레를 한 바퀴 그려줘.")},
+        {"none", std::nullopt, false, true, QStringLiteral("선을 따라 그려봐.")},
+        {"drawn", RenderPreview::sampleShape(), false, true, QStringLiteral("마음에 들어?")},
+        {"blank", std::nullopt, true, false, QStringLiteral("표정 둘레를 한 바퀴 그려줘.")},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.variable ? c.variable : "none");
-        if (c.variable)
-            qputenv(c.variable, "1");
+        SCOPED_TRACE(c.name);
         auto state = makeState();
-        auto view = makeView(*state);
-        if (c.variable)
-            qunsetenv(c.variable);
+        auto view = makeView(*state, c.draft, c.blankPad);
         show(*view);
         RockDrawingCanvas *canvas = pad(*view);
         EXPECT_EQ(view->step(), Step::drawing);
-        EXPECT_EQ(canvas->draft().has_value(), c.drafted);
-        if (c.drafted)
-            EXPECT_EQ(canvas->draft(), RenderPreview::sampleShape());
+        EXPECT_EQ(canvas->draft(), c.draft);
         EXPECT_EQ(canvas->showsOutline(), c.guide);
         EXPECT_EQ(canvas->hint(), c.hint);
-        EXPECT_EQ(button(*view, QStringLiteral("이걸로 할래")) != nullptr, c.drafted);
+        EXPECT_EQ(button(*view, QStringLiteral("이걸로 할래")) != nullptr, c.draft.has_value());
     }
 }

@@ -1,4 +1,4 @@
-#include "Views/RenderPreview.h"
+#include "Preview/RenderPreview.h"
 
 #include "AppState.h"
 
@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QImageReader>
+#include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 #include "QtTestApplication.h"
 
@@ -23,8 +25,7 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *name : {"TUMBOLT_WISHES", "TUMBOLT_DRAWN", "TUMBOLT_BLANK"})
-            qunsetenv(name);
+        qunsetenv("TUMBOLT_WISHES");
     }
 };
 
@@ -52,17 +53,46 @@ TEST_F(RenderPreviewTest, SampleWishesFromTheEnvironment)
     }
 }
 
-TEST_F(RenderPreviewTest, PreviewSwitchesNeedExactlyOne)
+TEST_F(RenderPreviewTest, PresetsFromTheEnvironmentNeedTheExactValues)
 {
-    EXPECT_FALSE(RenderPreview::previewDraft());
-    qputenv("TUMBOLT_DRAWN", "true");
-    EXPECT_FALSE(RenderPreview::previewDraft());
-    qputenv("TUMBOLT_DRAWN", "1");
-    EXPECT_EQ(RenderPreview::previewDraft(), RenderPreview::sampleShape());
-    qputenv("TUMBOLT_BLANK", "1");
-    EXPECT_TRUE(RenderPreview::previewBlankCanvas());
-    qputenv("TUMBOLT_BLANK", "yes");
-    EXPECT_FALSE(RenderPreview::previewBlankCanvas());
+    using Home = ScreenPresets::Home;
+    auto with = [](auto change) {
+        ScreenPresets presets;
+        change(presets);
+        return presets;
+    };
+    auto at = [&](Home home) { return with([home](ScreenPresets &p) { p.home = home; }); };
+    const ScreenPresets none;
+    const struct {
+        const char *name;
+        const char *value;
+        ScreenPresets presets;
+    } cases[] = {
+        {nullptr, nullptr, none},
+        {"TUMBOLT_SCREEN", "tower", at(Home::tower)},
+        {"TUMBOLT_SCREEN", "customize", at(Home::customize)},
+        {"TUMBOLT_SCREEN", "redraw", at(Home::redraw)},
+        {"TUMBOLT_SCREEN", "settings", at(Home::settings)},
+        {"TUMBOLT_SCREEN", "Tower", none},
+        {"TUMBOLT_SCREEN", "talk", none},
+        {"TUMBOLT_TALK", "drawing", with([](ScreenPresets &p) { p.drawingComposer = true; })},
+        {"TUMBOLT_TALK", "Drawing", none},
+        {"TUMBOLT_TALK", "", none},
+        {"TUMBOLT_SELECT", "1", with([](ScreenPresets &p) { p.opensFirstRock = true; })},
+        {"TUMBOLT_SELECT", "true", none},
+        {"TUMBOLT_DRAWN", "1", with([](ScreenPresets &p) { p.draft = RenderPreview::sampleShape(); })},
+        {"TUMBOLT_DRAWN", "true", none},
+        {"TUMBOLT_BLANK", "1", with([](ScreenPresets &p) { p.blankPad = true; })},
+        {"TUMBOLT_BLANK", "yes", none},
+        {"TUMBOLT_WISHES", "1", none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name ? std::string(c.name) + "=" + c.value : std::string("nothing"));
+        QProcessEnvironment environment;
+        if (c.name)
+            environment.insert(QString::fromLatin1(c.name), QString::fromLatin1(c.value));
+        EXPECT_TRUE(RenderPreview::presets(environment) == c.presets);
+    }
 }
 
 TEST_F(RenderPreviewTest, SampleOutlinesAreClassified)
@@ -90,11 +120,14 @@ TEST_F(RenderPreviewTest, ShotsTableAndDebugStates)
     const auto &shots = RenderPreview::shots();
     ASSERT_EQ(shots.size(), 14);
     EXPECT_EQ(shots[0].name, QStringLiteral("01-onboarding-draw"));
-    EXPECT_EQ(shots[9].env.at("TUMBOLT_WISHES"), QStringLiteral("22"));
     EXPECT_EQ(shots[9].height, RenderPreview::tallHeight());
-    EXPECT_EQ(shots[13].env.at("TUMBOLT_SCREEN"), QStringLiteral("settings"));
+    EXPECT_EQ(shots[9].presets.home, ScreenPresets::Home::tower);
+    EXPECT_TRUE(shots[12].presets.draft);
+    EXPECT_EQ(shots[13].presets.home, ScreenPresets::Home::settings);
 
     TemporaryDataHome home;
+    EXPECT_EQ(shots[9].makeState()->wishes().size(), 22);
+    EXPECT_TRUE(shots[9].makeState()->isTowerTall());
     EXPECT_FALSE(RenderPreview::debugState("onboarding")->hasOnboarded());
     EXPECT_TRUE(RenderPreview::debugState("custom")->usesCustomRock());
     const auto stored = RenderPreview::debugState("default");
@@ -112,19 +145,29 @@ TEST_F(RenderPreviewTest, ShotsTableAndDebugStates)
     }
 }
 
-TEST_F(RenderPreviewTest, ShootingUnsetsEveryVariableItSets)
+TEST_F(RenderPreviewTest, ShootingNeitherReadsNorChangesThePresetVariables)
 {
     TemporaryDataHome home;
-    const char *names[] = {"TUMBOLT_SCREEN", "TUMBOLT_TALK", "TUMBOLT_SELECT", "TUMBOLT_DRAWN", "TUMBOLT_BLANK",
-                           "TUMBOLT_WISHES"};
-    for (const char *name : names)
-        qputenv(name, "set before");
-    RenderPreview::shootAll(home.root());
-    for (const char *name : names)
-        EXPECT_FALSE(qEnvironmentVariableIsSet(name)) << name;
-    EXPECT_EQ(QDir(home.root()).entryList({"*.png"}).size(), 14);
-    qunsetenv("TUMBOLT_TALK");
-    qunsetenv("TUMBOLT_SELECT");
+    const char *names[] = {"TUMBOLT_SCREEN", "TUMBOLT_TALK", "TUMBOLT_SELECT", "TUMBOLT_DRAWN", "TUMBOLT_BLANK"};
+    // Values that would change a shot if it read them.
+    const char *values[] = {"settings", "drawing", "1", "1", "1"};
+    for (int i = 0; i < 5; ++i)
+        qputenv(names[i], values[i]);
+    const QString withVariables = home.root() + "/with";
+    QDir().mkpath(withVariables);
+    RenderPreview::shootAll(withVariables);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(qgetenv(names[i]), values[i]) << names[i];
+        qunsetenv(names[i]);
+    }
+    const QString without = home.root() + "/without";
+    QDir().mkpath(without);
+    RenderPreview::shootAll(without);
+    const QStringList shots = QDir(without).entryList({"*.png"});
+    EXPECT_EQ(shots.size(), 14);
+    // The talk screen shows the composer, not settings or the drawing pad.
+    const QString talk = QStringLiteral("05-talk.png");
+    EXPECT_EQ(QImage(withVariables + "/" + talk), QImage(without + "/" + talk));
 }
 
 TEST_F(RenderPreviewTest, FileModesLeaveTheUserDataAlone)

@@ -1,4 +1,4 @@
-#include "Views/RockDrawingCanvas.h"
+#include "Views/Controls/RockDrawingCanvas.h"
 
 #include "Models.h"
 #include "Render/Animation.h"

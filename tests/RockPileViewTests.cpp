@@ -1,4 +1,4 @@
-#include "Views/RockPileView.h"
+#include "Views/Tower/RockPileView.h"
 
 #include "Render/RockView.h"
 #include "RockPile.h"

@@ -1,4 +1,6 @@
-#include "Views/SettingsView.h"
+#include "Views/Settings/SettingsView.h"
+
+#include "Views/Settings/SettingsSwitch.h"
 
 #include "Analytics.h"
 #include "AppState.h"

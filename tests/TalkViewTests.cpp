@@ -1,12 +1,16 @@
-#include "Views/TalkView.h"
+#include "Views/Talk/TalkView.h"
 
 #include "Analytics.h"
 #include "AppState.h"
 #include "FixedClock.h"
 #include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
-#include "Views/DrawingWishView.h"
-#include "Views/WishInputField.h"
+#include "Views/Talk/DrawingSubmitKey.h"
+#include "Views/Talk/DrawingWishCanvas.h"
+#include "Views/Talk/SubmitTextView.h"
+#include "Views/Talk/TalkModeSwitch.h"
+#include "Views/Talk/WishInputField.h"
+#include "Views/Talk/WishSubmitButton.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -83,7 +87,6 @@ protected:
 
     void SetUp() override
     {
-        qunsetenv("TUMBOLT_TALK");
         // Recording, but nothing leaves the machine: uploads go to a closed
         // loopback port and stay queued.
         analytics = std::make_unique<Analytics>(Analytics::Environment{
@@ -103,12 +106,12 @@ protected:
     }
 
     // The view inside a panel-like window, shown.
-    void make()
+    void make(TalkView::InputMode mode = TalkView::InputMode::text)
     {
         delete window;
         window = new QWidget;
         window->resize(320, 378);
-        talk = new TalkView(*state, *analytics, window);
+        talk = new TalkView(*state, *analytics, mode, window);
         talk->setGeometry(0, 0, 320, 378);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
@@ -451,23 +454,19 @@ TEST_F(TalkViewTest, TheFirstWishOfTheWeekAfterEarlierWeeks)
     EXPECT_EQ(created[0].value("is_first_wish_this_week"), true);
 }
 
-TEST_F(TalkViewTest, TheEnvironmentChoosesTheFirstComposer)
+TEST_F(TalkViewTest, TheHostChoosesTheFirstComposer)
 {
     EXPECT_EQ(talk->mode(), TalkView::InputMode::text);
     EXPECT_FALSE(talk->modeSwitch()->isDrawing());
-    qputenv("TUMBOLT_TALK", "drawing");
-    make();
+    make(TalkView::InputMode::drawing);
     EXPECT_EQ(talk->mode(), TalkView::InputMode::drawing);
     EXPECT_TRUE(talk->modeSwitch()->isDrawing());
     EXPECT_EQ(talk->composerRect().height(), 88);
     EXPECT_TRUE(talk->drawingCanvas()->isVisible());
     EXPECT_FALSE(talk->inputField()->isVisible());
-    for (const char *other : {"Drawing", "text", ""}) {
-        qputenv("TUMBOLT_TALK", other);
-        EXPECT_EQ(TalkView::initialMode(), TalkView::InputMode::text) << other;
-    }
-    qunsetenv("TUMBOLT_TALK");
-    EXPECT_EQ(TalkView::initialMode(), TalkView::InputMode::text);
+    // Starting there is not a switch.
+    EXPECT_EQ(talk->modeSwitchCount(), 0);
+    EXPECT_TRUE(events(QStringLiteral("Wish Input Mode Switched")).isEmpty());
 }
 
 TEST_F(TalkViewTest, TheModeSwitchIsOneAccessibleElementWithItsValue)

@@ -1,9 +1,10 @@
-#include "Views/TowerView.h"
+#include "Views/Tower/TowerView.h"
 
 #include "Analytics.h"
 #include "AppState.h"
 #include "RockPile.h"
-#include "Views/RockPileView.h"
+#include "Views/Tower/RockPileView.h"
+#include "Views/Tower/TowerRockArea.h"
 
 #include "FixedClock.h"
 #include "QtTestApplication.h"
@@ -33,7 +34,6 @@ protected:
     void TearDown() override
     {
         view.reset();
-        qunsetenv("TUMBOLT_SELECT");
     }
 
     Wish wishAt(const QDateTime &when, const QString &text = QStringLiteral("소원"), double seed = 0.5) const
@@ -49,9 +49,10 @@ protected:
     }
 
     void show(int height = 378, std::optional<QDateTime> weekStart = std::nullopt,
-              std::optional<QUuid> highlight = std::nullopt)
+              std::optional<QUuid> highlight = std::nullopt, bool opensFirstRock = false)
     {
         view = std::make_unique<TowerView>(state, analytics);
+        view->setOpensFirstRock(opensFirstRock);
         view->setSelectedWeekStart(weekStart);
         view->setHighlightID(highlight);
         view->resize(320, height);
@@ -546,10 +547,11 @@ TEST_F(TowerViewTest, TheFirstShowOpensTheHighlightOrTheFirstRockOnRequest)
     EXPECT_EQ(shot.selected()->id, week[1].id);
     EXPECT_TRUE(shot.rockArea()->isVisibleTo(&shot));
 
-    qputenv("TUMBOLT_SELECT", "1");
-    show();
+    // The host's preset opens the first rock, but never over the highlight.
+    show(378, std::nullopt, std::nullopt, true);
     EXPECT_EQ(view->selected()->id, week[0].id);
-    qputenv("TUMBOLT_SELECT", "true");
+    show(378, std::nullopt, week[2].id, true);
+    EXPECT_EQ(view->selected()->id, week[2].id);
     show();
     EXPECT_FALSE(view->selected());
     EXPECT_TRUE(events().isEmpty());

@@ -1,4 +1,6 @@
-#include "Views/WishInputField.h"
+#include "Views/Talk/WishInputField.h"
+
+#include "Views/Talk/SubmitTextView.h"
 
 #include "QtTestApplication.h"
 

@@ -1,8 +1,8 @@
-#include "AppDelegate.h"
+#include "App/AppDelegate.h"
 
 #include "Analytics.h"
 #include "Clock.h"
-#include "IdleRockController.h"
+#include "App/IdleRockController.h"
 #include "PanelSize.h"
 #include "Platform/DesktopGeometry.h"
 #include "Render/RockAsset.h"

@@ -1,7 +1,7 @@
-#include "IdleRockController.h"
+#include "App/IdleRockController.h"
 
 #include "AppState.h"
-#include "IdleRockView.h"
+#include "App/IdleRockView.h"
 #include "Platform/DesktopGeometry.h"
 #include "Platform/ScreenCapture.h"
 

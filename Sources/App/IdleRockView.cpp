@@ -1,4 +1,4 @@
-#include "IdleRockView.h"
+#include "App/IdleRockView.h"
 
 #include "AppState.h"
 #include "IdleRockMotion.h"

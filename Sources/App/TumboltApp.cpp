@@ -1,16 +1,17 @@
-#include "TumboltApp.h"
+#include "App/TumboltApp.h"
 
-#include "AppDelegate.h"
-#include "AppState.h"
 #include "Analytics.h"
-#include "SingleInstance.h"
+#include "App/AppDelegate.h"
+#include "App/SingleInstance.h"
+#include "AppState.h"
 #include "LaunchMode.h"
+#include "PanelSize.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/RunningInstances.h"
 #include "Platform/TerminationSignals.h"
+#include "Preview/RenderPreview.h"
 #include "Render/Theme.h"
-#include "Views/RenderPreview.h"
-#include "Views/RootView.h"
+#include "Views/ZoomedRoot.h"
 
 #include <QCursor>
 
@@ -78,8 +79,10 @@ int Main::application(int argc, char **argv)
     if (!instance.claim())
         return 0;
 
-    AppDelegate delegate(Analytics::shared(), [](AppState &state, Analytics &analytics) -> QWidget * {
-        return new ZoomedRoot(state, analytics);
+    // The preview presets (TUMBOLT_SCREEN and the rest) reach the panel too.
+    const ScreenPresets presets = RenderPreview::presets(QProcessEnvironment::systemEnvironment());
+    AppDelegate delegate(Analytics::shared(), [presets](AppState &state, Analytics &analytics) -> QWidget * {
+        return new ZoomedRoot(state, analytics, presets, PanelSize::zoom());
     });
     const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
     delegate.applicationDidFinishLaunching(x11);

@@ -1,4 +1,4 @@
-#include "TumboltApp.h"
+#include "App/TumboltApp.h"
 
 int main(int argc, char **argv)
 {

@@ -1,4 +1,4 @@
-#include "AppDirectories.h"
+#include "Platform/AppDirectories.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "DesktopGeometry.h"
+#include "Platform/DesktopGeometry.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "HttpSession.h"
+#include "Platform/HttpSession.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>

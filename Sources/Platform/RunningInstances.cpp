@@ -1,4 +1,4 @@
-#include "RunningInstances.h"
+#include "Platform/RunningInstances.h"
 
 #include <QByteArray>
 #include <QDir>

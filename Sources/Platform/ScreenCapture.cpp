@@ -1,4 +1,4 @@
-#include "ScreenCapture.h"
+#include "Platform/ScreenCapture.h"
 
 // Neither X11 nor Wayland offers a per-window capture exclusion: the window
 // is always captured, and the caller keeps the setting for when it can apply.

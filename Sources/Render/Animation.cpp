@@ -1,4 +1,4 @@
-#include "Animation.h"
+#include "Render/Animation.h"
 
 #include <QGuiApplication>
 #include <QScreen>

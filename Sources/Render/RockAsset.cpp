@@ -1,6 +1,6 @@
-#include "RockAsset.h"
+#include "Render/RockAsset.h"
 
-#include "RockView.h"
+#include "Render/RockView.h"
 
 #include <QFile>
 #include <QHash>

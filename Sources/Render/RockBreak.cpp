@@ -1,7 +1,7 @@
-#include "RockBreak.h"
+#include "Render/RockBreak.h"
 
 #include "SeededRandom.h"
-#include "Theme.h"
+#include "Render/Theme.h"
 
 #include <QPainter>
 #include <QPainterPath>

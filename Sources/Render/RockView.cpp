@@ -1,7 +1,7 @@
-#include "RockView.h"
+#include "Render/RockView.h"
 
-#include "RockAsset.h"
-#include "Theme.h"
+#include "Render/RockAsset.h"
+#include "Render/Theme.h"
 
 #include <QHash>
 #include <QPaintEngine>

@@ -1,4 +1,4 @@
-#include "Theme.h"
+#include "Render/Theme.h"
 
 #include "Models.h"
 

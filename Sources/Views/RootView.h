@@ -4,6 +4,8 @@
 // shows the first-run flow until the user has onboarded, then the home
 // screen.
 
+#include "Views/ScreenPresets.h"
+
 #include <QWidget>
 
 class AppState;
@@ -14,8 +16,9 @@ class OnboardingView;
 class RootView : public QWidget {
     Q_OBJECT
 public:
-    // `state` and `analytics` must outlive the view.
-    RootView(AppState &state, Analytics &analytics, QWidget *parent = nullptr);
+    // `state` and `analytics` must outlive the view; the presets go on to
+    // the screens.
+    RootView(AppState &state, Analytics &analytics, const ScreenPresets &presets = {}, QWidget *parent = nullptr);
 
     HomeView *homeView() const { return m_home; }
     OnboardingView *onboardingView() const { return m_onboarding; }
@@ -32,19 +35,7 @@ private:
 
     AppState &m_state;
     Analytics &m_analytics;
+    const ScreenPresets m_presets;
     HomeView *m_home = nullptr;
     OnboardingView *m_onboarding = nullptr;
-};
-
-// RootView scaled by the panel zoom about its top-left corner; with zoom 1
-// simply the root view.
-class ZoomedRoot : public QWidget {
-    Q_OBJECT
-public:
-    ZoomedRoot(AppState &state, Analytics &analytics, QWidget *parent = nullptr);
-
-    RootView *rootView() const { return m_root; }
-
-private:
-    RootView *m_root = nullptr;
 };
