@@ -141,94 +141,19 @@ QList<AnimatedValue *> RockPileView::motions() const
 
 void RockPileView::setWishes(const QList<Wish> &wishes, std::optional<Animation> animation)
 {
-    QList<Seat> seats;
-    seats.reserve(wishes.size());
-    for (qsizetype i = 0; i < wishes.size(); ++i) {
-        const RockPile::Place place = RockPile::place(i);
-        const qreal size = RockPile::row(place.row).size;
-        const double u = wishes[i].seed - 0.5;
-        const qreal x = RockPile::seatOffset(place.row, place.seat) + size * u * 0.12;
-        seats.append({QPointF(x, RockPile::rowCenter(place.row) - size * u * 0.08), size,
-                      RockPile::contactTilt(place.row, x) + u * 4});
-    }
-
+    QList<PileSeat> seats = PileSeat::of(wishes);
     if (!animation) {
-        m_moveFrom.clear();
-        m_appearFrom.clear();
-        m_leaving.clear();
+        m_transition.clear();
+        m_layout->setValue(1);
+    } else if (!m_transition.retarget(m_wishes, m_seats, m_layout->value(), wishes, seats,
+                                      [this](int index) { return displayed(index); })) {
         m_layout->setValue(1);
     } else {
-        // Every rock starts the new motion where it is drawn now.
-        const qreal progress = m_layout->value();
-        const qreal rest = 1 - progress;
-        QHash<QUuid, int> newIndex;
-        for (qsizetype i = 0; i < wishes.size(); ++i)
-            newIndex.insert(wishes[i].id, int(i));
-
-        QHash<QUuid, Offset> moveFrom;
-        QHash<QUuid, qreal> appearFrom;
-        QList<Leaving> leaving;
-        for (Leaving l : std::as_const(m_leaving)) {
-            const qreal fade = std::max(rest, 0.0);
-            if (newIndex.contains(l.wish.id)) {
-                appearFrom.insert(l.wish.id, l.presence * fade);
-                continue;
-            }
-            l.placement.scale = std::max(l.placement.scale * fade, 1e-5);
-            l.placement.opacity *= fade;
-            l.presence *= fade;
-            leaving.append(l);
-        }
-        for (qsizetype i = 0; i < m_wishes.size(); ++i) {
-            const Wish &wish = m_wishes[i];
-            const Seat &seat = m_seats[i];
-            QPointF center = seat.center;
-            qreal lean = seat.lean;
-            qreal size = seat.size;
-            if (const auto it = m_moveFrom.constFind(wish.id); it != m_moveFrom.cend()) {
-                center += it->center * rest;
-                lean += it->lean * rest;
-                size *= 1 + (it->sizeRatio - 1) * rest;
-            }
-            qreal presence = 1;
-            if (const auto it = m_appearFrom.constFind(wish.id); it != m_appearFrom.cend())
-                presence = *it + (1 - *it) * progress;
-
-            const auto found = newIndex.constFind(wish.id);
-            if (found == newIndex.cend()) {
-                Leaving l{wish, displayed(int(i)), seat.lean, presence};
-                leaving.append(l);
-                continue;
-            }
-            const Seat &target = seats[*found];
-            const Offset offset{center - target.center, lean - target.lean, size / target.size};
-            if (offset.center != QPointF() || offset.lean != 0 || offset.sizeRatio != 1)
-                moveFrom.insert(wish.id, offset);
-            if (presence != 1)
-                appearFrom.insert(wish.id, presence);
-        }
-        QSet<QUuid> known;
-        for (const Wish &wish : std::as_const(m_wishes))
-            known.insert(wish.id);
-        for (const Wish &wish : wishes) {
-            if (!known.contains(wish.id) && !appearFrom.contains(wish.id))
-                appearFrom.insert(wish.id, 0);
-        }
-
-        m_moveFrom = std::move(moveFrom);
-        m_appearFrom = std::move(appearFrom);
-        m_leaving = std::move(leaving);
-        if (m_moveFrom.isEmpty() && m_appearFrom.isEmpty() && m_leaving.isEmpty()) {
-            m_layout->setValue(1);
-        } else {
-            m_layout->setValue(0);
-            m_layout->animateTo(1, *animation, [this] {
-                m_moveFrom.clear();
-                m_appearFrom.clear();
-                m_leaving.clear();
-                update();
-            });
-        }
+        m_layout->setValue(0);
+        m_layout->animateTo(1, *animation, [this] {
+            m_transition.clear();
+            update();
+        });
     }
 
     m_wishes = wishes;
@@ -402,21 +327,12 @@ RockAppearance RockPileView::lookOf(const Wish &wish) const
 RockPileView::Placement RockPileView::displayed(int index, qreal *spriteLean, qreal *presenceOut) const
 {
     const Wish &wish = m_wishes[index];
-    const Seat &seat = m_seats[index];
-    const qreal progress = m_layout->value();
-    const qreal rest = 1 - progress;
-
-    QPointF center = seat.center;
-    qreal lean = seat.lean;
-    qreal scale = 1;
-    if (const auto it = m_moveFrom.constFind(wish.id); it != m_moveFrom.cend()) {
-        center += it->center * rest;
-        lean += it->lean * rest;
-        scale = 1 + (it->sizeRatio - 1) * rest;
-    }
-    qreal presence = 1;
-    if (const auto it = m_appearFrom.constFind(wish.id); it != m_appearFrom.cend())
-        presence = *it + (1 - *it) * progress;
+    const PileSeat &seat = m_seats[index];
+    const PileTransition::Pose pose = m_transition.pose(wish.id, seat, m_layout->value());
+    QPointF center = pose.center;
+    const qreal lean = pose.lean;
+    const qreal scale = pose.scale;
+    const qreal presence = pose.presence;
 
     const bool selected = m_selectedID == wish.id;
     const bool breaking = m_breakingID == wish.id;
@@ -569,13 +485,8 @@ void RockPileView::paintRock(QPainter &painter, const QPointF &bottom, const Wis
 
 void RockPileView::paintRocks(QPainter &painter, const QPointF &bottom, const QRectF &visible) const
 {
-    const qreal fade = std::max(1 - m_layout->value(), 0.0);
-    for (const Leaving &l : m_leaving) {
-        Placement p = l.placement;
-        p.scale = std::max(p.scale * fade, 1e-5);
-        p.opacity *= fade;
-        paintRock(painter, bottom, l.wish, p, l.spriteLean, l.presence * fade, visible);
-    }
+    for (const PileTransition::Leaving &l : m_transition.leaving(m_layout->value()))
+        paintRock(painter, bottom, l.wish, l.placement, l.spriteLean, l.presence, visible);
     // Later rocks cover earlier ones; the opened rock covers all.
     int selected = -1;
     for (int i = 0; i < m_wishes.size(); ++i) {

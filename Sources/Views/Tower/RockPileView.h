@@ -14,6 +14,7 @@
 // skipped.
 
 #include "Models.h"
+#include "PileTransition.h"
 #include "Render/Animation.h"
 
 #include <QHash>
@@ -29,16 +30,7 @@ class RockPileView : public QWidget {
     Q_OBJECT
 public:
     // How one rock is drawn right now.
-    struct Placement {
-        QPointF center;      // relative to the pile's bottom centre, y up
-        qreal size = 0;      // the row's rock size
-        qreal lean = 0;      // degrees, clockwise
-        qreal scale = 1;     // selection, vanishing, moves and transitions
-        qreal opacity = 1;
-        qreal shake = 0;     // sideways wobble, before the scale
-        bool showsFace = false;
-        int z = 0;           // drawing order: 10000 when selected, else index
-    };
+    using Placement = PilePlacement;
 
     // How far a dropped rock falls into its seat.
     static constexpr qreal dropHeight = 90;
@@ -123,26 +115,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // A rock at rest in its seat.
-    struct Seat {
-        QPointF center;
-        qreal size = 0;
-        qreal lean = 0;
-    };
-    // Where a moving rock started, relative to its new seat.
-    struct Offset {
-        QPointF center;
-        qreal lean = 0;
-        qreal sizeRatio = 1;
-    };
-    // A rock removed with an animation, drawn until it has shrunk away.
-    struct Leaving {
-        Wish wish;
-        Placement placement;
-        qreal spriteLean = 0;
-        qreal presence = 1;
-    };
-
     void appear();
     RockAppearance lookOf(const Wish &wish) const;
     QPointF bottomCentre() const;
@@ -156,7 +128,7 @@ private:
     QList<AnimatedValue *> motions() const;
 
     QList<Wish> m_wishes;
-    QList<Seat> m_seats;
+    QList<PileSeat> m_seats;
     RockAppearance m_appearance;
     std::optional<QUuid> m_selectedID;
     std::optional<QUuid> m_breakingID;
@@ -174,9 +146,7 @@ private:
     AnimatedValue *m_vanish;
     QHash<QUuid, qreal> m_vanishFrom;
     AnimatedValue *m_layout;
-    QHash<QUuid, Offset> m_moveFrom;
-    QHash<QUuid, qreal> m_appearFrom;
-    QList<Leaving> m_leaving;
+    PileTransition m_transition;
 
     AnimatedValue *m_landed; // 0 → 1 as the dropped rock reaches its seat
     AnimatedValue *m_shake;

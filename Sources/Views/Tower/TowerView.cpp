@@ -37,6 +37,10 @@ const QString rockHint = QStringLiteral("돌을 누르면 소원이 보여.");
 const QString emptyText = QStringLiteral("돌탑을 쌓으면\n소원이 이루어질 거야.");
 
 Animation selectionSpring() { return Animation::spring(0.3, 0.7); }
+// The rocks above a broken one sliding into its gap.
+Animation rockSlide() { return Animation::spring(0.45, 0.6); }
+// The card closing while the broken rock shrinks and fades.
+Animation vanishFade() { return Animation::easeIn(0.22); }
 
 // The spacing above the block under the pile plus the block's height.
 qreal blockHeight(const std::optional<Wish> &selected)
@@ -86,8 +90,8 @@ TowerView::TowerView(AppState &state, Analytics &analytics, QWidget *parent)
     m_tallToggle->raise();
     m_dropdown->raise();
 
-    m_shatterTimer.setSingleShot(true);
-    connect(&m_shatterTimer, &QTimer::timeout, this, &TowerView::runShatterStep);
+    m_breakTimer.setSingleShot(true);
+    connect(&m_breakTimer, &QTimer::timeout, this, &TowerView::runBreakStage);
 
     connect(m_pile, &RockPileView::tapped, this, &TowerView::rockTapped);
     connect(m_pile, &RockPileView::backgroundTapped, this, &TowerView::clearSelection);
@@ -105,8 +109,11 @@ TowerView::TowerView(AppState &state, Analytics &analytics, QWidget *parent)
     }
 
     connect(&m_state, &AppState::wishesChanged, this, [this] {
+        // While a broken rock's wish goes, the rocks above slide into the gap.
         if (m_hasAppeared)
-            refreshWeekSnapshot(std::nullopt);
+            refreshWeekSnapshot(std::nullopt, m_break.stage() == RockBreakSequence::Stage::sliding
+                                                  ? std::optional(rockSlide())
+                                                  : std::nullopt);
     });
     connect(&m_state, &AppState::isTowerTallChanged, this, &TowerView::syncChips);
     const auto lookChanged = [this] {
@@ -125,7 +132,7 @@ TowerView::TowerView(AppState &state, Analytics &analytics, QWidget *parent)
 TowerView::~TowerView()
 {
     // A rock that burst is deleted even when the screen goes away first.
-    if (m_shatter && !m_shatter->deleted) {
+    if (m_break.awaitsDeletion()) {
         disconnect(&m_state, nullptr, this, nullptr);
         deleteBrokenWish();
     }
@@ -211,14 +218,14 @@ void TowerView::highlightChanged(const QUuid &id)
     relayout();
 }
 
-void TowerView::refreshWeekSnapshot(std::optional<QDateTime> selectedWeekStart)
+void TowerView::refreshWeekSnapshot(std::optional<QDateTime> selectedWeekStart, std::optional<Animation> slide)
 {
     const TowerWeek before = m_weekSnapshot.displayedWeek;
     m_weekSnapshot = TowerWeekSnapshot(m_state.wishes(), selectedWeekStart ? selectedWeekStart : m_selectedWeekStart,
                                        Clock::now());
     if (!(m_weekSnapshot.displayedWeek == before))
         m_jumpToAnchor = true;
-    m_pile->setWishes(m_weekSnapshot.displayedWishes, m_transaction);
+    m_pile->setWishes(m_weekSnapshot.displayedWishes, slide);
     m_dropdown->setEntries(m_weekSnapshot.entries, m_weekSnapshot.displayedWeek);
     syncChips();
     relayout();
@@ -246,7 +253,7 @@ void TowerView::setSelected(std::optional<Wish> wish, std::optional<Animation> a
     }
     // Opening another rock or closing the card abandons a half-broken rock,
     // but never a burst under way.
-    if (before != after && !m_isShattering)
+    if (before != after && !m_break.isBursting())
         cancelBreaking();
     syncChips();
     relayout();
@@ -276,7 +283,7 @@ void TowerView::setWeekPickerOpen(bool open, std::optional<Animation> animation)
 
 void TowerView::rockTapped(const Wish &wish)
 {
-    if (m_breakingID == wish.id) {
+    if (m_break.rockID() == wish.id) {
         advanceBreak(wish);
         return;
     }
@@ -319,11 +326,11 @@ void TowerView::toggleTall()
 void TowerView::deleteButtonPressed()
 {
     // A burst cannot be taken back: the wish is on its way out.
-    if (!m_selected || m_isShattering)
+    if (!m_selected || m_break.isBursting())
         return;
-    if (m_breakingID == m_selected->id) {
+    if (m_break.rockID() == m_selected->id) {
         m_analytics.track(QStringLiteral("Rock Break Cancelled"),
-                          {{QStringLiteral("taps_done"), m_crackStage},
+                          {{QStringLiteral("taps_done"), m_break.taps()},
                            {QStringLiteral("rock_age_days"), ageInDays(*m_selected)}});
         cancelBreaking();
     } else {
@@ -340,9 +347,7 @@ void TowerView::startBreaking(const Wish &wish)
                        {QStringLiteral("has_drawing"), hasDrawing(wish)},
                        {QStringLiteral("week_offset"), weekOffset()},
                        {QStringLiteral("tower_wish_count"), int(m_weekSnapshot.displayedWishes.size())}});
-    m_breakingID = wish.id;
-    m_crackStage = 0;
-    m_isShattering = false;
+    m_break.start(wish);
     syncPile();
     syncChips();
     update();
@@ -351,72 +356,64 @@ void TowerView::startBreaking(const Wish &wish)
 void TowerView::advanceBreak(const Wish &wish)
 {
     // Taps during the burst are ignored.
-    if (m_breakingID != wish.id || m_isShattering)
+    if (!m_break.tap(wish.id, m_weekSnapshot.displayedWishes))
         return;
-    ++m_crackStage;
     syncPile();
     update();
-    if (m_crackStage >= 3)
-        shatter(wish);
+    if (m_break.stage() == RockBreakSequence::Stage::bursting)
+        burst(wish);
 }
 
-void TowerView::shatter(const Wish &wish)
+void TowerView::burst(const Wish &wish)
 {
-    const QList<Wish> weekWishes = m_weekSnapshot.displayedWishes;
-    m_isShattering = true;
-    syncPile();
     m_analytics.track(QStringLiteral("Rock Broken"),
                       {{QStringLiteral("rock_age_days"), ageInDays(wish)},
                        {QStringLiteral("has_drawing"), hasDrawing(wish)},
                        {QStringLiteral("week_offset"), weekOffset()},
-                       {QStringLiteral("tower_wish_count_before"), int(weekWishes.size())},
+                       {QStringLiteral("tower_wish_count_before"), int(m_break.weekWishes().size())},
                        {QStringLiteral("total_wish_count_before"), int(m_state.wishes().size())}});
     m_analytics.engage(QStringLiteral("$add"), {{QStringLiteral("total_rocks_broken"), 1}});
-    m_shatter = Shatter{wish, weekWishes};
-    m_shatterTimer.start(180);
+    m_breakTimer.start(*m_break.millisecondsToNext());
 }
 
-void TowerView::runShatterStep()
+void TowerView::runBreakStage()
 {
-    if (!m_shatter)
-        return;
-    switch (m_shatter->step++) {
-    case 0: {
-        // The card closes while the rock shrinks and fades.
-        const Animation fade = Animation::easeIn(0.22);
+    m_break.advance();
+    switch (m_break.stage()) {
+    case RockBreakSequence::Stage::vanishing: {
+        const Animation fade = vanishFade();
         setSelected(std::nullopt, fade);
-        m_vanishing = m_shatter->wish.id;
+        m_vanishing = m_break.rockID();
         m_pile->setVanishingID(m_vanishing, fade);
-        m_shatterTimer.start(220 + 280);
         break;
     }
-    case 1:
-        m_transaction = Animation::spring(0.45, 0.6);
+    case RockBreakSequence::Stage::sliding:
         deleteBrokenWish();
-        m_transaction.reset();
-        m_shatterTimer.start(700);
         break;
-    default:
+    case RockBreakSequence::Stage::idle:
         m_vanishing.reset();
         m_pile->setVanishingID(std::nullopt);
-        m_shatter.reset();
-        cancelBreaking();
+        syncPile();
+        syncChips();
+        update();
+        break;
+    case RockBreakSequence::Stage::cracking:
+    case RockBreakSequence::Stage::bursting:
         break;
     }
+    if (const std::optional<int> next = m_break.millisecondsToNext())
+        m_breakTimer.start(*next);
 }
 
 void TowerView::deleteBrokenWish()
 {
-    m_shatter->deleted = true;
-    m_state.deleteWish(m_shatter->wish, m_shatter->weekWishes);
+    m_state.deleteWish(*m_break.rock(), m_break.weekWishes());
     m_state.syncAnalyticsProfile();
 }
 
 void TowerView::cancelBreaking()
 {
-    m_breakingID.reset();
-    m_crackStage = 0;
-    m_isShattering = false;
+    m_break.cancel();
     syncPile();
     syncChips();
     update();
@@ -424,7 +421,7 @@ void TowerView::cancelBreaking()
 
 QString TowerView::breakHint() const
 {
-    switch (3 - m_crackStage) {
+    switch (RockBreakSequence::tapsToBreak - m_break.taps()) {
     case 3: return QStringLiteral("돌을 세 번 두드려!");
     case 2: return QStringLiteral("두 번 더 두드려!");
     default: return QStringLiteral("한 번 더!");
@@ -501,7 +498,7 @@ qreal TowerView::rockAreaHeight(qreal height) const
 
 void TowerView::syncPile()
 {
-    m_pile->setBreaking(m_breakingID, m_crackStage, m_isShattering);
+    m_pile->setBreaking(m_break.rockID(), m_break.taps(), m_break.isBursting());
 }
 
 void TowerView::syncChips()
@@ -519,7 +516,7 @@ void TowerView::syncChips()
                                   : QStringLiteral("창을 길게 늘여 돌탑을 한눈에 보기"));
     m_tallToggle->setVisible(!m_weekSnapshot.displayedWishes.isEmpty());
 
-    const bool breaking = m_shownCard && m_breakingID == m_shownCard->id;
+    const bool breaking = m_shownCard && m_break.rockID() == m_shownCard->id;
     static_cast<ChipButton *>(m_deleteButton)
         ->setLook(breaking ? QStringLiteral("그만두기") : QStringLiteral("돌 부수기"), std::nullopt,
                   breaking ? Theme::ink() : Theme::paper(), breaking ? Theme::paper() : Theme::inkSoft());
@@ -641,7 +638,7 @@ void TowerView::paintEvent(QPaintEvent *)
         const QRectF block = cardBlock();
         const QRectF footer(block.left() + 4, block.top() + wishCardHeight(*m_shownCard) + 6, block.width() - 8,
                             footerHeight);
-        const bool breaking = m_breakingID == m_shownCard->id;
+        const bool breaking = m_break.rockID() == m_shownCard->id;
         painter.setOpacity(presence);
         painter.setFont(Theme::caption());
         painter.setPen(Theme::inkSoft());

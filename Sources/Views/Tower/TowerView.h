@@ -39,6 +39,7 @@
 
 #include "Models.h"
 #include "Render/Animation.h"
+#include "RockBreakSequence.h"
 #include "TowerWeek.h"
 
 #include <QDateTime>
@@ -75,9 +76,10 @@ public:
 
     // View state, read-only.
     const std::optional<Wish> &selected() const { return m_selected; }
-    std::optional<QUuid> breakingID() const { return m_breakingID; }
-    int crackStage() const { return m_crackStage; }
-    bool isShattering() const { return m_isShattering; }
+    std::optional<QUuid> breakingID() const { return m_break.rockID(); }
+    int crackStage() const { return m_break.taps(); }
+    bool isShattering() const { return m_break.isBursting(); }
+    const RockBreakSequence &breakSequence() const { return m_break; }
     std::optional<QUuid> vanishing() const { return m_vanishing; }
     bool isWeekPickerOpen() const { return m_isWeekPickerOpen; }
     const TowerWeekSnapshot &weekSnapshot() const { return m_weekSnapshot; }
@@ -127,7 +129,8 @@ private:
     void weekStartChanged();
     void highlightChanged(const QUuid &id);
 
-    void refreshWeekSnapshot(std::optional<QDateTime> selectedWeekStart);
+    // With `slide`, rocks that change seat move along it.
+    void refreshWeekSnapshot(std::optional<QDateTime> selectedWeekStart, std::optional<Animation> slide = std::nullopt);
     void setSelected(std::optional<Wish> wish, std::optional<Animation> animation);
     void clearSelection();
     void setWeekPickerOpen(bool open, std::optional<Animation> animation);
@@ -139,9 +142,9 @@ private:
     // Breaking.
     void startBreaking(const Wish &wish);
     void advanceBreak(const Wish &wish);
-    void shatter(const Wish &wish);
+    void burst(const Wish &wish);
     void cancelBreaking();
-    void runShatterStep();
+    void runBreakStage();
     void deleteBrokenWish();
 
     void syncPile();
@@ -157,9 +160,7 @@ private:
     std::optional<QUuid> m_dropID;
     std::optional<QDateTime> m_selectedWeekStart;
     std::optional<Wish> m_selected;
-    std::optional<QUuid> m_breakingID;
-    int m_crackStage = 0;
-    bool m_isShattering = false;
+    RockBreakSequence m_break;
     std::optional<QUuid> m_vanishing;
     bool m_isWeekPickerOpen = false;
     TowerWeekSnapshot m_weekSnapshot;
@@ -168,20 +169,11 @@ private:
 
     // The wish on the card, kept while the card slides away.
     std::optional<Wish> m_shownCard;
-    // The animation the current change runs in, for the pile.
-    std::optional<Animation> m_transaction;
     bool m_jumpToAnchor = true;
     bool m_pressedBackground = false;
 
-    // The burst and what follows it.
-    struct Shatter {
-        Wish wish;
-        QList<Wish> weekWishes;
-        int step = 0;
-        bool deleted = false;
-    };
-    std::optional<Shatter> m_shatter;
-    QTimer m_shatterTimer;
+    // Runs the break's timed stages.
+    QTimer m_breakTimer;
 
     AnimatedValue *m_block;         // column spacing + the block under the pile
     AnimatedValue *m_cardPresence;  // 0 → 1 as the card slides in
