@@ -898,8 +898,9 @@ TEST_F(AnalyticsTest, UnusableStoreGivesFreshDefaults)
         EXPECT_EQ(analytics.currentScreen(), QStringLiteral("onboarding"));
         // Restoring never writes.
         EXPECT_EQ(QFileInfo::exists(storePath()), c.file.has_value());
-        if (c.file)
+        if (c.file) {
             EXPECT_EQ(TemporaryDataHome::read(storePath()), *c.file);
+        }
     }
 }
 

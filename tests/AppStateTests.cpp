@@ -350,8 +350,9 @@ TEST_F(AppStateTest, DeleteKeepsOtherWeeksInPlace)
     const QList<Wish> expectedWeek{week[0], week[6], week[2], week[3], week[4], week[5]};
     QList<Wish> rebuiltWeek;
     for (int i = 0; i < state.wishes().size(); ++i) {
-        if (i % 2 == 0 && i < 14)
+        if (i % 2 == 0 && i < 14) {
             EXPECT_EQ(state.wishes()[i], all[i]) << i; // the other week's wishes stay put
+        }
         if (state.wishes()[i].text == "new")
             rebuiltWeek.append(state.wishes()[i]);
     }

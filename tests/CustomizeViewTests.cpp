@@ -3,12 +3,12 @@
 #include "Analytics.h"
 #include "AppState.h"
 #include "Render/Animation.h"
-#include "Preview/RenderPreview.h"
 #include "Views/Controls/RockDrawingCanvas.h"
 #include "Views/Controls/SketchMenu.h"
 
 #include "FixedClock.h"
 #include "QtTestApplication.h"
+#include "SampleOutline.h"
 #include "TemporaryDataHome.h"
 
 #include <QAbstractButton>
@@ -86,7 +86,7 @@ protected:
         state->setAnalytics(&analytics);
         state->setHasOnboarded(true);
         if (hasOutline)
-            state->setCustomRockShape(RenderPreview::sampleShape());
+            state->setCustomRockShape(sampleOutline());
         state->setUsesCustomRock(usesCustomRock);
         state->setRockColor(color);
         mark = analytics.queue().size();
@@ -156,10 +156,12 @@ protected:
         for (qsizetype i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(wanted[i].toStdString());
             const QJsonObject properties = actual[i].value("properties").toObject();
-            for (auto it = expected[i].properties.begin(); it != expected[i].properties.end(); ++it)
+            for (auto it = expected[i].properties.begin(); it != expected[i].properties.end(); ++it) {
                 EXPECT_EQ(properties.value(it.key()), it.value()) << it.key().toStdString();
-            for (const QString &key : expected[i].absent)
+            }
+            for (const QString &key : expected[i].absent) {
                 EXPECT_FALSE(properties.contains(key)) << key.toStdString();
+            }
         }
     }
 
@@ -347,7 +349,7 @@ TEST_F(CustomizeViewTest, CardsChooseTheRockAndTheDrawnCardNeedsAnOutline)
     EXPECT_EQ(button(*view, QStringLiteral("내가 그린 돌")), nullptr);
     EXPECT_NE(button(*view, QStringLiteral("내 돌 그리기")), nullptr);
 
-    state->setCustomRockShape(RenderPreview::sampleShape());
+    state->setCustomRockShape(sampleOutline());
     EXPECT_NE(button(*view, QStringLiteral("다시 그리기")), nullptr);
     ASSERT_TRUE(click(*view, QStringLiteral("내가 그린 돌")));
     EXPECT_TRUE(state->usesCustomRock());
@@ -383,9 +385,9 @@ TEST_F(CustomizeViewTest, MenusListEveryColourAndExpression)
 TEST_F(CustomizeViewTest, RedrawModeFromTheHostAndTheDrawnPreset)
 {
     auto state = makeState(true, true);
-    auto view = makeView(*state, true, RenderPreview::sampleShape());
+    auto view = makeView(*state, true, sampleOutline());
     EXPECT_TRUE(view->isRedrawing());
-    EXPECT_EQ(pad(*view)->draft(), RenderPreview::sampleShape());
+    EXPECT_EQ(pad(*view)->draft(), sampleOutline());
     EXPECT_EQ(pad(*view)->hint(), QStringLiteral("마음에 들어?"));
     EXPECT_FALSE(pad(*view)->showsOutline());
     EXPECT_NE(button(*view, QStringLiteral("이걸로 할래")), nullptr);

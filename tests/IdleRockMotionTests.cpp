@@ -221,8 +221,9 @@ TEST(IdleRockMotionTest, RimBandRunsFromAQuarterRadiusTo6PointsOutside)
                          Case{40.1, false}}) {
         const auto angle = IdleRockMotion::rimAngle(centre + QPointF(0, c.distance), centre, 68);
         EXPECT_EQ(angle.has_value(), c.onBand) << c.distance;
-        if (angle)
+        if (angle) {
             EXPECT_NEAR(*angle, M_PI / 2, 1e-12) << "above the centre is +90° (y-up)";
+        }
     }
     EXPECT_NEAR(*IdleRockMotion::rimAngle(centre + QPointF(-20, 0), centre, 68), M_PI, 1e-12);
 }
@@ -367,8 +368,9 @@ TEST(IdleRockRollTest, SettlingEasesToTheNearestWholeTurnAndSnapsWithinATenthOfA
         roll.setDegrees(c.degrees);
         roll.coast(frame120);
         EXPECT_NEAR(roll.degrees(), c.after, 1e-9) << c.name;
-        if (c.after == 0)
+        if (c.after == 0) {
             EXPECT_EQ(roll.degrees(), 0.0) << c.name;
+        }
     }
 }
 

@@ -3,11 +3,11 @@
 #include "Analytics.h"
 #include "AppState.h"
 #include "Render/Animation.h"
-#include "Preview/RenderPreview.h"
 #include "Views/Controls/RockDrawingCanvas.h"
 
 #include "FixedClock.h"
 #include "QtTestApplication.h"
+#include "SampleOutline.h"
 #include "TemporaryDataHome.h"
 
 #include <QAbstractButton>
@@ -150,10 +150,12 @@ protected:
         for (qsizetype i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(wanted[i].toStdString());
             const QJsonObject properties = actual[i].value("properties").toObject();
-            for (auto it = expected[i].properties.begin(); it != expected[i].properties.end(); ++it)
+            for (auto it = expected[i].properties.begin(); it != expected[i].properties.end(); ++it) {
                 EXPECT_EQ(properties.value(it.key()), it.value()) << it.key().toStdString();
-            for (const QString &key : expected[i].absent)
+            }
+            for (const QString &key : expected[i].absent) {
                 EXPECT_FALSE(properties.contains(key)) << key.toStdString();
+            }
         }
     }
 
@@ -296,7 +298,7 @@ TEST_F(OnboardingViewTest, KeptOutlineResumesAtTheChooseStep)
     for (const auto &going : goings) {
         SCOPED_TRACE(going.name);
         auto state = makeState();
-        state->setCustomRockShape(RenderPreview::sampleShape());
+        state->setCustomRockShape(sampleOutline());
         state->setUsesCustomRock(false);
         mark = analytics.queue().size();
 
@@ -322,7 +324,7 @@ TEST_F(OnboardingViewTest, KeptOutlineResumesAtTheChooseStep)
 TEST_F(OnboardingViewTest, RedrawFromTheChooseStepStartsWithoutTheGuide)
 {
     auto state = makeState();
-    state->setCustomRockShape(RenderPreview::sampleShape());
+    state->setCustomRockShape(sampleOutline());
     auto view = makeView(*state);
     show(*view);
     ASSERT_EQ(view->step(), Step::choose);
@@ -354,7 +356,7 @@ TEST_F(OnboardingViewTest, RedrawFromTheChooseStepStartsWithoutTheGuide)
 TEST_F(OnboardingViewTest, SelectingRecordsOnlyChanges)
 {
     auto state = makeState();
-    state->setCustomRockShape(RenderPreview::sampleShape());
+    state->setCustomRockShape(sampleOutline());
     auto view = makeView(*state);
     show(*view);
     ASSERT_TRUE(state->usesCustomRock());
@@ -381,7 +383,7 @@ TEST_F(OnboardingViewTest, SelectingRecordsOnlyChanges)
 TEST_F(OnboardingViewTest, SelectedRockSwaysForAsLongAsItIsShown)
 {
     auto state = makeState();
-    state->setCustomRockShape(RenderPreview::sampleShape());
+    state->setCustomRockShape(sampleOutline());
     auto view = makeView(*state);
     show(*view);
     ASSERT_EQ(view->step(), Step::choose);
@@ -420,7 +422,7 @@ TEST_F(OnboardingViewTest, TheHostsPresetsStartTheDrawingStep)
         QString hint;
     } cases[] = {
         {"none", std::nullopt, false, true, QStringLiteral("선을 따라 그려봐.")},
-        {"drawn", RenderPreview::sampleShape(), false, true, QStringLiteral("마음에 들어?")},
+        {"drawn", sampleOutline(), false, true, QStringLiteral("마음에 들어?")},
         {"blank", std::nullopt, true, false, QStringLiteral("표정 둘레를 한 바퀴 그려줘.")},
     };
     for (const auto &c : cases) {

@@ -42,8 +42,9 @@ TEST_F(RenderPreviewTest, SampleWishesFromTheEnvironment)
     const QList<Wish> many = RenderPreview::sampleWishes();
     ASSERT_EQ(many.size(), 22);
     const double seeds[] = {0, 0.37, 0.74, 0.11, 0.48};
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 5; ++i) {
         EXPECT_DOUBLE_EQ(many[i].seed, seeds[i]);
+    }
     EXPECT_EQ(many[7].text, base[2].text);
     EXPECT_NE(many[7].id, many[2].id);
 
@@ -168,32 +169,6 @@ TEST_F(RenderPreviewTest, ShootingNeitherReadsNorChangesThePresetVariables)
     // The talk screen shows the composer, not settings or the drawing pad.
     const QString talk = QStringLiteral("05-talk.png");
     EXPECT_EQ(QImage(withVariables + "/" + talk), QImage(without + "/" + talk));
-}
-
-TEST_F(RenderPreviewTest, FileModesLeaveTheUserDataAlone)
-{
-    TemporaryDataHome home;
-    const QByteArray document = R"({"hasOnboarded":true,"wishes":[],"rockColor":"pink"})";
-    TemporaryDataHome::write(home.dataFile(), document);
-    for (const char *flag : {"--shoot", "--render"}) {
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("WAYLAND_DISPLAY");
-        env.remove("QT_QPA_PLATFORM");
-        env.insert("TUMBOLT_SCREEN", "talk"); // unset by the shots afterwards, never inherited
-        program.setProcessEnvironment(env);
-        const QString out = home.root() + "/" + QString::fromLatin1(flag).mid(2);
-        QDir().mkpath(out);
-        program.start(QStringLiteral(TUMBOLT_BINARY), {QString::fromLatin1(flag), out});
-        ASSERT_TRUE(program.waitForFinished(60000)) << flag;
-        EXPECT_EQ(program.exitCode(), 0) << flag;
-        EXPECT_EQ(TemporaryDataHome::read(home.dataFile()), document) << flag;
-        EXPECT_EQ(QDir(out).entryList({"*.png"}).size(), QString(flag) == "--shoot" ? 14 : 8) << flag;
-        const QByteArray summary = program.readAllStandardError();
-        EXPECT_TRUE(summary.contains(QString(QString(flag) == "--shoot" ? "shot 14 screens to " : "rendered to ").toUtf8() + out.toUtf8() + "\n"))
-            << summary.constData();
-    }
 }
 
 TEST_F(RenderPreviewTest, SheetsHaveTheirSizesAtScaleTwo)

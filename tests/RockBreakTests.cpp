@@ -63,8 +63,9 @@ TEST(RockBreak, CracksStartAtTheCentreAndStayInTheRock)
     EXPECT_GT(qAlpha(image.pixel(100, 100)), 0);
     for (int y = 0; y < 200; ++y)
         for (int x = 0; x < 200; ++x)
-            if (qAlpha(image.pixel(x, y)) > 0)
+            if (qAlpha(image.pixel(x, y)) > 0) {
                 ASSERT_LT(std::hypot(x - 100.0, y - 100.0), 46 * 1.15) << x << "," << y;
+            }
 }
 
 TEST(RockBreak, BurstSpreadsFallsAndFades)

@@ -104,8 +104,9 @@ TEST_F(RockPileViewTest, TapsCountOnlyInsideTheInnerCircle)
         click(pile->rockCenter(0) + c.offset);
         EXPECT_EQ(taps.size(), c.hits ? 1 : 0) << c.offset.x() << "," << c.offset.y() << " " << c.selected;
         EXPECT_EQ(background.size(), c.hits ? 0 : 1);
-        if (c.hits)
+        if (c.hits) {
             EXPECT_EQ(taps.first().first().value<Wish>().id, only.id);
+        }
         // The opened rock is lifted by 6.
         EXPECT_EQ(pile->rockCenter(0), QPointF(160, 500 - 46 - (c.selected ? 6 : 0)));
     }

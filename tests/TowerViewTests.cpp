@@ -220,8 +220,9 @@ TEST_F(TowerViewTest, BreakingARockWithThreeTapsDeletesItAndTheRocksAboveSlideDo
         tapWish(week[0].id);
         EXPECT_EQ(view->crackStage(), tap);
         EXPECT_EQ(view->pile()->crackStage(), tap);
-        if (tap < 3)
+        if (tap < 3) {
             EXPECT_EQ(view->breakHint(), hints[tap - 1]);
+        }
     }
     EXPECT_TRUE(view->isShattering());
     EXPECT_TRUE(view->pile()->isShattering());

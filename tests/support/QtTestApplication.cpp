@@ -1,11 +1,9 @@
 #include "QtTestApplication.h"
 
 #include "Platform/HttpSession.h"
-#include "Render/Theme.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QCoreApplication>
 
 namespace {
@@ -35,14 +33,4 @@ void QtTestApplication::ensure()
     if (QCoreApplication::instance())
         return;
     new QCoreApplication(argc, argv);
-}
-
-void QtTestApplication::ensureWidgets()
-{
-    if (!QCoreApplication::instance()) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    Theme::registerFonts();
 }

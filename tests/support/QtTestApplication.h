@@ -9,6 +9,7 @@ namespace QtTestApplication {
 // A QCoreApplication (event loop, timers, network) unless one exists.
 void ensure();
 // A QApplication for widget suites (run with QT_QPA_PLATFORM=offscreen),
-// with the handwriting font registered.
+// with the handwriting font registered. Comes with the widget layer
+// (tumbolt_test_widgets): a core suite cannot make one.
 void ensureWidgets();
 } // namespace QtTestApplication
