@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 namespace {
@@ -40,6 +41,35 @@ protected:
             const QRect geometry = x.geometry(window);
             if (geometry.size() == size && x.isViewable(window))
                 return geometry;
+        }
+        return std::nullopt;
+    }
+
+    // Clicks at `at` until `done` holds: the click that lands while the
+    // program is still settling the screen beneath is simply repeated.
+    static bool clickUntil(const XSession &x, QPoint at, const std::function<bool()> &done)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            x.click(at);
+            if (QTest::qWaitFor(done, 1000))
+                return true;
+        }
+        return false;
+    }
+
+    // The data document as the program last saved it.
+    static QJsonObject document(const TemporaryDataHome &home)
+    {
+        return QJsonDocument::fromJson(TemporaryDataHome::read(home.dataFile())).object();
+    }
+
+    // The idle rock's window: square, rock-sized, viewable.
+    static std::optional<QRect> idleRock(const XSession &x)
+    {
+        for (qulonglong window : x.windowsOfClass(QStringLiteral("^tumbolt$"))) {
+            const QRect g = x.geometry(window);
+            if (g.width() == g.height() && g.width() >= 60 && g.width() <= 140 && x.isViewable(window))
+                return g;
         }
         return std::nullopt;
     }
@@ -97,14 +127,18 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
         const double t = 2 * std::numbers::pi * i / 60;
         loop << at(padCentre) + QPoint(int(95 * std::cos(t)), int(80 * std::sin(t)));
     }
+    // Each step is done when the program has saved what it changed.
     x.drag(loop);
-    QTest::qWait(800);
-    x.click(at(keepButton));
-    QTest::qWait(900);
-    x.click(at(stockRockSlot));
-    QTest::qWait(500);
-    x.click(at(takeHomeButton));
-    QTest::qWait(900);
+    ASSERT_TRUE(clickUntil(x, at(keepButton), [&] {
+        const QJsonObject saved = document(home);
+        return saved.contains("customRockShape") && saved.value("usesCustomRock") == QJsonValue(true);
+    })) << "the outline was not kept";
+    ASSERT_TRUE(clickUntil(x, at(stockRockSlot), [&] {
+        return document(home).value("usesCustomRock") == QJsonValue(false);
+    })) << "the stock rock was not chosen";
+    ASSERT_TRUE(clickUntil(x, at(takeHomeButton), [&] {
+        return document(home).value("hasOnboarded") == QJsonValue(true);
+    })) << "onboarding did not finish";
 
     // Tell the rock a wish.
     x.click(at(wishField));
@@ -113,10 +147,10 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return TemporaryDataHome::read(home.dataFile()).contains("\"text\":\"hello rock\"");
     }, 5000)) << TemporaryDataHome::read(home.dataFile()).left(300).toStdString();
-    const QJsonObject document = QJsonDocument::fromJson(TemporaryDataHome::read(home.dataFile())).object();
-    EXPECT_TRUE(document.value("hasOnboarded").toBool());
-    EXPECT_FALSE(document.value("usesCustomRock").toBool());
-    EXPECT_TRUE(document.contains("customRockShape"));
+    const QJsonObject saved = document(home);
+    EXPECT_TRUE(saved.value("hasOnboarded").toBool());
+    EXPECT_FALSE(saved.value("usesCustomRock").toBool());
+    EXPECT_TRUE(saved.contains("customRockShape"));
 
     // The idle rock: a window of its own that lets a click through to the
     // window beneath it (xev prints the clicks it gets).
@@ -125,29 +159,27 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
         QProcess &process;
         ~XevGuard() { XSession::stop(process); }
     } xevGuard{*xev};
-    QTest::qWait(600);
-    x.moveMouse(QPoint(300, 450));
-    std::optional<QRect> rock;
+    const QRect xevArea(40, 250, 700, 500);
+    // xev's window carries no class, only its title.
     ASSERT_TRUE(QTest::qWaitFor([&] {
-        const QList<qulonglong> windows = x.windowsOfClass(QStringLiteral("^tumbolt$"));
-        for (qulonglong window : windows) {
-            const QRect g = x.geometry(window);
-            if (g.width() == g.height() && g.width() >= 60 && g.width() <= 140 && x.isViewable(window)) {
-                rock = g;
-                return true;
-            }
+        return !x.run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Event Tester$"})
+                    .trimmed()
+                    .isEmpty();
+    }, 5000)) << "xev did not map its window";
+    x.moveMouse(QPoint(300, 450));
+    // The rock comes to rest beside the cursor, over xev's window: the same
+    // place for a third of a second.
+    std::optional<QRect> rock;
+    QElapsedTimer still;
+    still.start();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const std::optional<QRect> now = idleRock(x);
+        if (now != rock) {
+            rock = now;
+            still.restart();
         }
-        return false;
-    }, 5000));
-    QTest::qWait(1200); // let it settle beside the cursor
-    rock.reset();
-    for (qulonglong window : x.windowsOfClass(QStringLiteral("^tumbolt$"))) {
-        const QRect g = x.geometry(window);
-        if (g.width() == g.height() && g.width() >= 60 && g.width() <= 140 && x.isViewable(window))
-            rock = g;
-    }
-    ASSERT_TRUE(rock);
-    ASSERT_TRUE(QRect(40, 250, 700, 500).contains(rock->center())) << rock->x() << "," << rock->y();
+        return rock && xevArea.contains(rock->center()) && still.elapsed() >= 300;
+    }, 8000)) << (rock ? QStringLiteral("%1,%2").arg(rock->x()).arg(rock->y()).toStdString() : "no idle rock");
     xev->readAll();
     x.click(rock->center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return xev->bytesAvailable() > 0 && xev->peek(4096).contains("ButtonPress"); }, 3000))
@@ -174,8 +206,9 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
 
     EXPECT_TRUE(QFileInfo::exists(home.folder() + "/analytics.json"));
     const QStringList events = receivedEvents(server);
-    for (const char *event : {"App Launched", "Panel Opened", "Wish Created", "App Quit"})
+    for (const char *event : {"App Launched", "Panel Opened", "Wish Created", "App Quit"}) {
         EXPECT_TRUE(events.contains(QString::fromLatin1(event))) << event << " in " << events.join(", ").toStdString();
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "TemporaryDataHome.h"
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/Talk/TalkView.h"
+#include "Views/Tower/TowerView.h"
 
 #include <QAbstractButton>
 #include <QSignalSpy>
@@ -68,7 +69,7 @@ protected:
         auto home = std::make_unique<HomeView>(state, analytics, presets);
         home->resize(320, 470);
         home->show();
-        QTest::qWait(20);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(home.get()));
         return home;
     }
 
@@ -125,7 +126,7 @@ TEST_F(HomeViewTest, SubmittingAWishShowsItOnTheTower)
     ASSERT_TRUE(home->talkView());
     const std::optional<Wish> wish = state.addWish(QStringLiteral("돌아 들어줘"));
     Q_EMIT home->talkView()->submitted(*wish);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() && home->towerView()->isVisible(); }));
     EXPECT_EQ(home->screen(), HomeView::Screen::tower);
     EXPECT_EQ(home->lastAddedID(), wish->id);
     ASSERT_TRUE(home->towerView());
@@ -151,9 +152,11 @@ TEST_F(HomeViewTest, UpdateCheckIsRecordedOncePerSuccess)
     EXPECT_EQ(completed.value("latest_version"), QStringLiteral("9.0.0"));
     EXPECT_EQ(home->homeLinkText(), QStringLiteral("새 버전 9.0.0이 나왔어요 →"));
 
+    // The second visit finds the answer known: no request, nothing recorded.
     home->setShowingSettings(false);
     home->setShowingSettings(true);
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !home->updateCheck().isChecking(); }));
+    QCoreApplication::processEvents();
     EXPECT_EQ(count("Update Check Completed"), 1);
     EXPECT_EQ(server.requests("/version.json").size(), 1);
 }
@@ -177,7 +180,7 @@ TEST_F(HomeViewTest, RootSwapsOnboardingForHomeWhenOnboarded)
     EXPECT_TRUE(root.onboardingView());
     EXPECT_FALSE(root.homeView());
     state.setHasOnboarded(true);
-    QTest::qWait(20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return root.homeView() && root.homeView()->isVisible(); }));
     EXPECT_FALSE(root.onboardingView());
     ASSERT_TRUE(root.homeView());
     EXPECT_TRUE(root.homeView()->isVisible());
