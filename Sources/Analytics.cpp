@@ -4,11 +4,13 @@
 #include "JsonWriter.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DocumentFile.h"
 #include "Platform/HttpSession.h"
 #include "Platform/SystemInfo.h"
 
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
@@ -75,8 +77,8 @@ bool delivered(QNetworkReply *reply)
 
 // Posts one part of a batch and calls `done` on `context`'s thread with the
 // outcome. An absent body has nothing to send and counts as delivered.
-void post(QNetworkAccessManager *network, const std::optional<QByteArray> &body, const QUrl &url,
-          QObject *context, std::function<void(bool)> done)
+void post(QNetworkAccessManager *network, const std::optional<QByteArray> &body, const QUrl &url, QObject *context,
+          std::function<void(bool)> done)
 {
     if (!body) {
         done(true);
@@ -226,10 +228,18 @@ void Analytics::restore()
     m_deviceID = newUuidText();
     m_installedAt = Timestamp::now();
 
-    QFile file(storeURL());
-    if (!file.open(QIODevice::ReadOnly))
+    const QString path = storeURL();
+    AtomicFile::removeLeftovers(path);
+    // Only a regular file of sane size is read: a FIFO or a link to a device
+    // in its place must not hang or flood the start.
+    const DocumentFile::Contents contents = DocumentFile::read(path, maxStoreBytes);
+    if (contents.kind == DocumentFile::Contents::Kind::missing)
         return;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    // Whatever follows may find it unusable; it is kept until the first save.
+    m_setsStoreAside = true;
+    if (contents.kind != DocumentFile::Contents::Kind::read)
+        return;
+    const QJsonDocument document = QJsonDocument::fromJson(contents.bytes);
     if (!document.isObject())
         return;
     const QJsonObject store = document.object();
@@ -245,8 +255,7 @@ void Analytics::restore()
     if (count != std::floor(count) || count < 0 || count > std::numeric_limits<int>::max())
         return;
     bool wrongType = false;
-    const std::optional<QString> lastSeen =
-        optionalString(store, QLatin1String("lastSeenVersion"), &wrongType);
+    const std::optional<QString> lastSeen = optionalString(store, QLatin1String("lastSeenVersion"), &wrongType);
     const auto events = pendingRecords(store, QLatin1String("pendingEvents"));
     const auto profiles = pendingRecords(store, QLatin1String("pendingProfiles"));
     if (wrongType || !events || !profiles)
@@ -258,6 +267,7 @@ void Analytics::restore()
     m_lastSeenVersion = lastSeen;
     m_queue = *events;
     m_profileQueue = *profiles;
+    m_setsStoreAside = false;
     setEnabled(isEnabled.toBool()); // no reaction while loading
 }
 
@@ -287,8 +297,19 @@ void Analytics::persistStore() const
         }
         json.endObject();
     }
+    const QString path = storeURL();
+    if (m_setsStoreAside) {
+        m_setsStoreAside = false;
+        const QString stamp = Clock::now().toTimeZone(Clock::timeZone()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        m_canPersistStore =
+            DocumentFile::setAside(path,
+                                   QFileInfo(path).absolutePath() + QStringLiteral("/analytics-unreadable-") + stamp
+                                       + QStringLiteral(".json"));
+    }
+    if (!m_canPersistStore)
+        return;
     // Failures are ignored: the queues go on in memory.
-    AtomicFile::write(storeURL(), bytes);
+    AtomicFile::write(path, bytes);
 }
 
 // MARK: Recording
@@ -301,13 +322,11 @@ void Analytics::start()
     m_launchCount += 1;
 
     const bool isFirstLaunch = m_launchCount == 1;
-    const bool isAfterUpdate =
-        !isFirstLaunch && m_lastSeenVersion && *m_lastSeenVersion != m_environment.appVersion;
+    const bool isAfterUpdate = !isFirstLaunch && m_lastSeenVersion && *m_lastSeenVersion != m_environment.appVersion;
     track(QStringLiteral("App Launched"),
           {{QLatin1String("is_first_launch"), isFirstLaunch},
            {QLatin1String("is_after_update"), isAfterUpdate},
-           {QLatin1String("previous_app_version"),
-            m_lastSeenVersion ? QJsonValue(*m_lastSeenVersion) : QJsonValue()}});
+           {QLatin1String("previous_app_version"), m_lastSeenVersion ? QJsonValue(*m_lastSeenVersion) : QJsonValue()}});
     if (isFirstLaunch) {
         engage(QStringLiteral("$set_once"),
                {{QLatin1String("first_seen_at"), m_installedAt.toDateTime().toString(Qt::ISODate)},
@@ -316,17 +335,19 @@ void Analytics::start()
                 {QLatin1String("install_mac_model"), m_environment.macModel}});
     }
     if (isAfterUpdate) {
-        track(QStringLiteral("App Updated"), {{QLatin1String("from_app_version"), *m_lastSeenVersion},
-                                              {QLatin1String("to_app_version"), m_environment.appVersion}});
+        track(QStringLiteral("App Updated"),
+              {{QLatin1String("from_app_version"), *m_lastSeenVersion},
+               {QLatin1String("to_app_version"), m_environment.appVersion}});
     }
     m_lastSeenVersion = m_environment.appVersion;
     engage(QStringLiteral("$add"), {{QLatin1String("total_launches"), 1}});
-    engage(QStringLiteral("$set"), {{QLatin1String("app_version"), m_environment.appVersion},
-                                    {QLatin1String("os_version"), m_environment.osVersion},
-                                    {QLatin1String("mac_model"), m_environment.macModel},
-                                    {QLatin1String("locale"), SystemInfo::localeIdentifier()},
-                                    {QLatin1String("timezone"), SystemInfo::timeZoneIdentifier()},
-                                    {QLatin1String("screen_count"), SystemInfo::screenCount()}});
+    engage(QStringLiteral("$set"),
+           {{QLatin1String("app_version"), m_environment.appVersion},
+            {QLatin1String("os_version"), m_environment.osVersion},
+            {QLatin1String("mac_model"), m_environment.macModel},
+            {QLatin1String("locale"), SystemInfo::localeIdentifier()},
+            {QLatin1String("timezone"), SystemInfo::timeZoneIdentifier()},
+            {QLatin1String("screen_count"), SystemInfo::screenCount()}});
     persistStore();
     startTimer();
     flush();
@@ -444,15 +465,14 @@ void Analytics::postInBackground(Batch batch)
     // The events go first, then the profiles whatever the events' outcome;
     // both answers are handled here on the main thread, and only while this
     // instance exists.
-    post(network, batch.events, m_environment.trackURL(), this,
-         [this, network, engageURL, batch](bool sentEvents) {
-             post(network, batch.profiles, engageURL, this, [this, batch, sentEvents](bool sentProfiles) {
-                 settle(batch, sentEvents, sentProfiles);
-                 m_isFlushing = false;
-                 persistStore();
-                 Q_EMIT flushFinished();
-             });
-         });
+    post(network, batch.events, m_environment.trackURL(), this, [this, network, engageURL, batch](bool sentEvents) {
+        post(network, batch.profiles, engageURL, this, [this, batch, sentEvents](bool sentProfiles) {
+            settle(batch, sentEvents, sentProfiles);
+            m_isFlushing = false;
+            persistStore();
+            Q_EMIT flushFinished();
+        });
+    });
 }
 
 void Analytics::settle(const Batch &batch, bool sentEvents, bool sentProfiles)

@@ -92,6 +92,8 @@ public:
 
     // $XDG_DATA_HOME/Tumbolt/analytics.json; creates the folder when missing.
     static QString storeURL();
+    // The largest store that is read; the capped queues stay far below it.
+    static constexpr qint64 maxStoreBytes = qint64(16) << 20;
     // Writes the store file (atomically, owner-only).
     void persistStore() const;
 
@@ -133,6 +135,10 @@ private:
     QList<QJsonObject> m_profileQueue;
     QString m_currentScreen = QStringLiteral("onboarding");
     bool m_isLoading = false;
+    // A store that was there but unusable is moved aside by the first save;
+    // if that fails, nothing is written over it.
+    mutable bool m_setsStoreAside = false;
+    mutable bool m_canPersistStore = true;
     QTimer *m_flushTimer = nullptr;
     bool m_isFlushing = false;
     const QDateTime m_launchedAt;

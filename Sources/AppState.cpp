@@ -2,10 +2,12 @@
 
 #include "Analytics.h"
 #include "Clock.h"
-#include "RockPile.h"
-#include "TowerWeek.h"
+#include "DocumentWriter.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/DocumentFile.h"
+#include "RockPile.h"
+#include "TowerWeek.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cstdio>
 
 // MARK: The data document
 
@@ -109,9 +112,7 @@ std::optional<SaveData> SaveData::decode(const QByteArray &json)
 
     switch (optionalKey(o, QLatin1String("rockColor"), QJsonValue::String, &v)) {
     case Key::wrongType: return std::nullopt;
-    case Key::present:
-        data.rockColor = fromRawValue<RockColor>(v.toString()).value_or(RockColor::original);
-        break;
+    case Key::present: data.rockColor = fromRawValue<RockColor>(v.toString()).value_or(RockColor::original); break;
     case Key::absent: break;
     }
 
@@ -124,8 +125,7 @@ std::optional<SaveData> SaveData::decode(const QByteArray &json)
     }
 
     for (auto [key, field] : {std::pair{QLatin1String("isIdleRockEnabled"), &data.isIdleRockEnabled},
-                              std::pair{QLatin1String("isVisibleInScreenCapture"),
-                                        &data.isVisibleInScreenCapture}}) {
+                              std::pair{QLatin1String("isVisibleInScreenCapture"), &data.isVisibleInScreenCapture}}) {
         switch (optionalKey(o, key, QJsonValue::Bool, &v)) {
         case Key::wrongType: return std::nullopt;
         case Key::present: *field = v.toBool(); break;
@@ -150,11 +150,13 @@ AppState::AppState(QObject *parent)
     load();
 }
 
-AppState::AppState(bool previewOnboarded, QList<Wish> previewWishes,
-                   TumboltCharacter previewCharacter,
-                   std::optional<CustomRockShape> previewCustomShape,
-                   std::optional<bool> previewUsesCustomRock, RockColor previewColor,
-                   RockExpression previewExpression, bool previewIdleRockEnabled,
+// The writer finishes what is queued before it goes: the last change
+// reaches the disk.
+AppState::~AppState() = default;
+
+AppState::AppState(bool previewOnboarded, QList<Wish> previewWishes, TumboltCharacter previewCharacter,
+                   std::optional<CustomRockShape> previewCustomShape, std::optional<bool> previewUsesCustomRock,
+                   RockColor previewColor, RockExpression previewExpression, bool previewIdleRockEnabled,
                    double previewIdleRockScale, bool previewVisibleInScreenCapture, QObject *parent)
     : QObject(parent)
     , m_fileURL(AppDirectories::temporary() + QStringLiteral("/tumbolt-preview.json"))
@@ -192,57 +194,107 @@ bool AppState::reset()
 
 // MARK: Loading and saving
 
+namespace {
+// Messages for the one who started the program from a terminal; the panel
+// shows its own line for a failed save.
+void report(const QString &text)
+{
+    const QByteArray bytes = (QStringLiteral("tumbolt: ") + text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+} // namespace
+
 void AppState::load()
 {
     m_isLoading = true;
-    const QFileInfo info(m_fileURL);
-    if (info.exists()) {
-        QFile file(m_fileURL);
-        std::optional<SaveData> data;
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            if (file.error() == QFileDevice::NoError)
-                data = SaveData::decode(bytes);
-        }
-        // A document that is there but cannot be read or understood is moved
-        // aside, never overwritten by the next change.
-        if (!data) {
+    // Copies a killed save left behind would bring deleted wishes back.
+    AtomicFile::removeLeftovers(m_fileURL);
+    DocumentFile::Contents contents = DocumentFile::read(m_fileURL, maxDocumentBytes);
+    std::optional<SaveData> data;
+    if (contents.kind == DocumentFile::Contents::Kind::read)
+        data = SaveData::decode(contents.bytes);
+    contents.bytes = QByteArray();
+    // Anything there that cannot be read or understood (a damaged document,
+    // a FIFO, a folder, a huge file) is moved aside, never overwritten by
+    // the next change.
+    if (!data) {
+        if (contents.kind != DocumentFile::Contents::Kind::missing)
             setAsideUnreadable();
-        } else {
-            setHasOnboarded(data->hasOnboarded);
-            setWishes(std::move(data->wishes));
-            setCustomRockShape(std::move(data->customRockShape));
-            setIdleRockEnabled(data->isIdleRockEnabled);
-            setIdleRockScale(data->idleRockScale);
-            setVisibleInScreenCapture(data->isVisibleInScreenCapture);
-            setSelectedCharacter(data->selectedCharacter);
-            setRockColor(data->rockColor);
-            setRockExpression(data->rockExpression);
-            setUsesCustomRock(data->usesCustomRock);
-        }
+    } else {
+        setHasOnboarded(data->hasOnboarded);
+        setWishes(std::move(data->wishes));
+        setCustomRockShape(std::move(data->customRockShape));
+        setIdleRockEnabled(data->isIdleRockEnabled);
+        setIdleRockScale(data->idleRockScale);
+        setVisibleInScreenCapture(data->isVisibleInScreenCapture);
+        setSelectedCharacter(data->selectedCharacter);
+        setRockColor(data->rockColor);
+        setRockExpression(data->rockExpression);
+        setUsesCustomRock(data->usesCustomRock);
     }
     m_isLoading = false;
 }
 
 void AppState::setAsideUnreadable()
 {
-    const QString stamp =
-        Clock::now().toTimeZone(Clock::timeZone()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString target = QFileInfo(m_fileURL).absolutePath() + QStringLiteral("/data-unreadable-")
-        + stamp + QStringLiteral(".json");
-    // QFile::rename refuses to replace an existing file, so an earlier copy
-    // is never lost either.
-    if (!QFile::rename(m_fileURL, target))
+    const QString stamp = Clock::now().toTimeZone(Clock::timeZone()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString target =
+        QFileInfo(m_fileURL).absolutePath() + QStringLiteral("/data-unreadable-") + stamp + QStringLiteral(".json");
+    // An earlier copy of that name is never replaced either.
+    if (DocumentFile::setAside(m_fileURL, target)) {
+        report(QStringLiteral("읽을 수 없는 문서를 옮겨 두었어요: ") + target);
+    } else {
         m_canPersist = false;
+        report(QStringLiteral("읽을 수 없는 문서를 옮기지 못해 저장하지 않아요: ") + m_fileURL);
+    }
 }
 
 void AppState::persist()
 {
     if (m_isLoading || !m_canPersist)
         return;
-    // A failed write is dropped; the next change writes the whole document
-    // again.
-    AtomicFile::write(m_fileURL, m_data.encoded());
+    if (!m_writer) {
+        m_writer = std::make_unique<DocumentWriter>(m_fileURL);
+        connect(m_writer.get(), &DocumentWriter::written, this, [this](const DocumentWriter::Result &result) {
+            applySaveResult(result.generation, result.ok, result.error);
+        });
+    }
+    // A shallow copy: the lists are shared until the next change detaches
+    // them here, so the writer thread encodes a snapshot nobody modifies.
+    m_writer->save([data = m_data] { return data.encoded(); });
+}
+
+bool AppState::finishSaving()
+{
+    if (!m_writer)
+        return m_saveFailure == std::nullopt;
+    DocumentWriter::Result result = m_writer->waitForWritten();
+    applySaveResult(result.generation, result.ok, result.error);
+    if (!result.ok && m_canPersist) {
+        m_writer->save([data = m_data] { return data.encoded(); });
+        result = m_writer->waitForWritten();
+        applySaveResult(result.generation, result.ok, result.error);
+    }
+    return result.ok;
+}
+
+void AppState::applySaveResult(quint64 generation, bool ok, const QString &error)
+{
+    // Results arrive in order, but finishSaving() may have seen a newer one.
+    if (generation <= m_appliedSave)
+        return;
+    m_appliedSave = generation;
+    if (ok == !m_saveFailure.has_value())
+        return;
+    if (ok) {
+        m_saveFailure.reset();
+        report(QStringLiteral("다시 저장하고 있어요: ") + m_fileURL);
+    } else {
+        m_saveFailure = error;
+        report(QStringLiteral("소원을 저장하지 못했어요 (") + error + QStringLiteral(")"));
+    }
+    Q_EMIT saveFailureChanged();
 }
 
 // MARK: Properties
@@ -333,9 +385,12 @@ RockAppearance AppState::appearance() const
 
 Wish AppState::makeWish(QString text, std::optional<QList<DrawingStroke>> strokes) const
 {
-    return Wish{QUuid::createUuid(),   std::move(text),
-                Timestamp::now(),      std::move(strokes),
-                QRandomGenerator::global()->generateDouble(), appearance()};
+    return Wish{QUuid::createUuid(),
+                std::move(text),
+                Timestamp::now(),
+                std::move(strokes),
+                QRandomGenerator::global()->generateDouble(),
+                appearance()};
 }
 
 std::optional<Wish> AppState::addWish(const QString &text)
@@ -352,8 +407,8 @@ std::optional<Wish> AppState::addWish(const QString &text)
 
 std::optional<Wish> AppState::addDrawingWish(const QList<DrawingStroke> &strokes)
 {
-    const bool anyPoint = std::any_of(strokes.begin(), strokes.end(),
-                                      [](const DrawingStroke &s) { return !s.points.isEmpty(); });
+    const bool anyPoint =
+        std::any_of(strokes.begin(), strokes.end(), [](const DrawingStroke &s) { return !s.points.isEmpty(); });
     if (!anyPoint)
         return std::nullopt;
     Wish wish = makeWish(Wish::drawingText, strokes);
@@ -365,8 +420,8 @@ std::optional<Wish> AppState::addDrawingWish(const QList<DrawingStroke> &strokes
 
 void AppState::deleteWish(const Wish &wish, const QList<Wish> &weekWishes)
 {
-    const auto found = std::find_if(weekWishes.begin(), weekWishes.end(),
-                                    [&](const Wish &w) { return w.id == wish.id; });
+    const auto found =
+        std::find_if(weekWishes.begin(), weekWishes.end(), [&](const Wish &w) { return w.id == wish.id; });
     if (found == weekWishes.end())
         return;
     const QList<Wish> collapsed = RockPile::collapsed(weekWishes, found - weekWishes.begin());
@@ -393,8 +448,8 @@ int AppState::thisWeekWishCount() const
 {
     const TowerCalendar calendar = TowerCalendar::current();
     const Timestamp start = Timestamp::fromDateTime(TowerWeek::startFor(Clock::now(), calendar));
-    return int(std::count_if(m_data.wishes.begin(), m_data.wishes.end(),
-                             [&](const Wish &w) { return w.createdAt >= start; }));
+    return int(
+        std::count_if(m_data.wishes.begin(), m_data.wishes.end(), [&](const Wish &w) { return w.createdAt >= start; }));
 }
 
 int AppState::activeWeekCount() const

@@ -2,7 +2,8 @@
 
 // The one observable application state: everything the user has made and
 // chosen, loaded once at creation and written whole after every assignment to
-// a saved property. Main thread only.
+// a saved property. Used from the main thread only; the writes themselves go
+// to a writer thread, in order, and are all on disk when the state is gone.
 //
 // `delete` is a C++ keyword: the wish deletion is named deleteWish().
 
@@ -13,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -39,6 +41,7 @@ struct SaveData {
 };
 
 class Analytics;
+class DocumentWriter;
 
 class AppState : public QObject {
     Q_OBJECT
@@ -47,7 +50,10 @@ public:
     class ResetFailure : public std::runtime_error {
     public:
         explicit ResetFailure(const QString &description)
-            : std::runtime_error(description.toStdString()), description(description) {}
+            : std::runtime_error(description.toStdString())
+            , description(description)
+        {
+        }
         QString description;
     };
 
@@ -56,14 +62,18 @@ public:
     // A throw-away state for previews: reads nothing, writes only to
     // "tumbolt-preview.json" in the temporary directory.
     AppState(bool previewOnboarded, QList<Wish> previewWishes, TumboltCharacter previewCharacter,
-             std::optional<CustomRockShape> previewCustomShape,
-             std::optional<bool> previewUsesCustomRock, RockColor previewColor,
-             RockExpression previewExpression, bool previewIdleRockEnabled,
-             double previewIdleRockScale, bool previewVisibleInScreenCapture,
-             QObject *parent = nullptr);
+             std::optional<CustomRockShape> previewCustomShape, std::optional<bool> previewUsesCustomRock,
+             RockColor previewColor, RockExpression previewExpression, bool previewIdleRockEnabled,
+             double previewIdleRockScale, bool previewVisibleInScreenCapture, QObject *parent = nullptr);
+
+    ~AppState() override;
 
     // $XDG_DATA_HOME/Tumbolt/data.json; creates the folder (0700) when missing.
     static QString storeURL();
+    // The largest data.json that is read: far above any real document (1,000
+    // drawn wishes of 300 points take 11.5 MB), yet small enough that a
+    // stray huge file cannot exhaust memory. Larger files are set aside.
+    static constexpr qint64 maxDocumentBytes = qint64(256) << 20;
     // Deletes the data document. True when there was one; throws ResetFailure
     // when it could not be deleted.
     static bool reset();
@@ -105,6 +115,12 @@ public:
     // False once an unreadable document could not be set aside: from then on
     // nothing is written, so it is never overwritten.
     bool canPersist() const { return m_canPersist; }
+    // Why the last save failed, or nothing while saving works. The state
+    // stays in memory and the next change (and quit) tries again.
+    const std::optional<QString> &saveFailure() const { return m_saveFailure; }
+    // Waits until every change is written; after a failed write tries once
+    // more. True when the document on disk holds the state now. Quit calls it.
+    bool finishSaving();
 
     // The rock as it looks now; stamped on every new wish.
     RockAppearance appearance() const;
@@ -146,6 +162,8 @@ Q_SIGNALS:
     void isTowerTallChanged();
     void isPanelTallChanged();
     void isChoosingRockChanged();
+    // saveFailure() changed: saving stopped or started working again.
+    void saveFailureChanged();
 
 private:
     void load();
@@ -154,6 +172,7 @@ private:
     template <class T>
     void assignSaved(T SaveData::*field, T value, void (AppState::*changed)());
     void setAsideUnreadable();
+    void applySaveResult(quint64 generation, bool ok, const QString &error);
     Wish makeWish(QString text, std::optional<QList<DrawingStroke>> strokes) const;
 
     SaveData m_data;
@@ -163,5 +182,8 @@ private:
     bool m_isLoading = false;
     bool m_canPersist = true;
     QString m_fileURL;
+    std::unique_ptr<DocumentWriter> m_writer;
+    quint64 m_appliedSave = 0;
+    std::optional<QString> m_saveFailure;
     Analytics *m_analytics = nullptr;
 };

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QImageReader>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -19,14 +19,8 @@ namespace {
 
 class RenderPreviewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        QtTestApplication::ensureWidgets();
-    }
-    void TearDown() override
-    {
-        qunsetenv("TUMBOLT_WISHES");
-    }
+    static void SetUpTestSuite() { QtTestApplication::ensureWidgets(); }
+    void TearDown() override { qunsetenv("TUMBOLT_WISHES"); }
 };
 
 TEST_F(RenderPreviewTest, SampleWishesFromTheEnvironment)
@@ -187,9 +181,9 @@ TEST_F(RenderPreviewTest, SheetsHaveTheirSizesAtScaleTwo)
         QImageReader reader(QDir(out).filePath(QString::fromLatin1(e.name) + ".png"));
         EXPECT_EQ(reader.size(), e.pixels) << e.name;
     }
-    // A folder that does not exist is not created; nothing breaks.
-    RenderPreview::renderAll(out + "/missing");
-    EXPECT_FALSE(QDir(out + "/missing").exists());
+    // A folder that does not exist is made, with its parents.
+    EXPECT_TRUE(RenderPreview::renderAll(out + "/missing/deeper"));
+    EXPECT_EQ(QDir(out + "/missing/deeper").entryList({"*.png"}).size(), 8);
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "App/AppDelegate.h"
 
 #include "Analytics.h"
-#include "Clock.h"
 #include "App/IdleRockController.h"
+#include "Clock.h"
 #include "PanelSize.h"
 #include "Platform/DesktopGeometry.h"
 #include "Render/RockAsset.h"
@@ -76,8 +76,8 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
     m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon(m_state.appearance()));
     m_statusItem->setToolTip(QStringLiteral("툼볼톤"));
     connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        const bool context = why == QSystemTrayIcon::Context
-            || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        const bool context =
+            why == QSystemTrayIcon::Context || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
         if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context)
             statusItemClicked(context, QCursor::pos());
     });
@@ -252,14 +252,17 @@ void AppDelegate::trackPanelClosed(const QString &how)
         return;
     const qint64 seconds = m_panelOpenedAt->secsTo(Clock::now());
     m_panelOpenedAt.reset();
-    m_analytics.track(QStringLiteral("Panel Closed"), {{QLatin1String("how"), how},
-                                                        {QLatin1String("open_duration_seconds"), seconds},
-                                                        {QLatin1String("last_screen"), m_analytics.currentScreen()}});
+    m_analytics.track(QStringLiteral("Panel Closed"),
+                      {{QLatin1String("how"), how},
+                       {QLatin1String("open_duration_seconds"), seconds},
+                       {QLatin1String("last_screen"), m_analytics.currentScreen()}});
     m_analytics.flush();
 }
 
 void AppDelegate::applicationWillTerminate()
 {
     trackPanelClosed(QStringLiteral("quit"));
+    // The wishes first: the last change is written, a failed one tried again.
+    m_state.finishSaving();
     m_analytics.stop();
 }

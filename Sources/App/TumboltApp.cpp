@@ -7,7 +7,6 @@
 #include "LaunchMode.h"
 #include "PanelSize.h"
 #include "Platform/AppDirectories.h"
-#include "Platform/RunningInstances.h"
 #include "Platform/TerminationSignals.h"
 #include "Preview/RenderPreview.h"
 #include "Render/Theme.h"
@@ -44,27 +43,25 @@ int Main::main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    const LaunchMode mode = LaunchMode::select(arguments, QProcessEnvironment::systemEnvironment(),
-                                               AppDirectories::temporary());
+    const LaunchMode mode =
+        LaunchMode::select(arguments, QProcessEnvironment::systemEnvironment(), AppDirectories::temporary());
     switch (mode.kind) {
-    case LaunchMode::Kind::reset:
-        return reset();
+    case LaunchMode::Kind::reset: return reset();
     // The renderers and the application come later; until then these modes
     // say so instead of pretending to run.
-    case LaunchMode::Kind::render:
-        return render(argc, argv, mode.directory);
-    case LaunchMode::Kind::shoot:
-        return shoot(argc, argv, mode.directory);
-    case LaunchMode::Kind::debugWindow:
-        return debugWindow(argc, argv);
-    case LaunchMode::Kind::application:
-        break;
+    case LaunchMode::Kind::render: return render(argc, argv, mode.directory);
+    case LaunchMode::Kind::shoot: return shoot(argc, argv, mode.directory);
+    case LaunchMode::Kind::debugWindow: return debugWindow(argc, argv);
+    case LaunchMode::Kind::application: break;
     }
     return application(argc, argv);
 }
 
 int Main::application(int argc, char **argv)
 {
+    // Before anything slow: a signal while the document loads must end in
+    // an orderly quit, not kill the program midway.
+    TerminationSignals::install();
     // The idle rock and placing the panel need X11: on a Wayland session,
     // XWayland serves when it is there.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -74,7 +71,8 @@ int Main::application(int argc, char **argv)
     application.setApplicationDisplayName(QStringLiteral("툼볼톤"));
     application.setQuitOnLastWindowClosed(false);
 
-    // One instance per user: a later launch opens the running one's panel.
+    // One instance per data folder: a later launch opens the running one's
+    // panel when that one answers.
     SingleInstance instance(AppDirectories::dataFolder());
     if (!instance.claim())
         return 0;
@@ -112,12 +110,14 @@ int Main::application(int argc, char **argv)
 int Main::reset()
 {
     // A running instance would write its state back on its next change, so
-    // deleting under it would not stick.
-    const qsizetype running = RunningInstances::others().size();
+    // deleting under it would not stick. What counts is a tray program on
+    // this data folder, wherever its binary lives.
+    const qsizetype running = SingleInstance::isHeld(AppDirectories::dataFolder()) ? 1 : 0;
     if (running > 0) {
         write(stderr,
               QStringLiteral("✗ 툼볼톤이 아직 켜져 있어요 (") + QString::number(running)
-                  + QStringLiteral("개). 켜진 채로 지우면 그 앱이 도로 저장해 버려요.\n  상태바 아이콘을 오른쪽 클릭 → 종료 로 모두 끈 뒤 다시 실행해 주세요.\n"));
+                  + QStringLiteral("개). 켜진 채로 지우면 그 앱이 도로 저장해 버려요.\n  상태바 아이콘을 오른쪽 클릭 → "
+                                   "종료 로 모두 끈 뒤 다시 실행해 주세요.\n"));
         return 1;
     }
 
@@ -132,7 +132,8 @@ int Main::reset()
     }
     if (deleted)
         write(stdout,
-              QStringLiteral("✓ 초기화했어요 — 다음에 켜면 첫 인사 화면부터 시작해요.\n  지운 것: ") + path + QStringLiteral("\n"));
+              QStringLiteral("✓ 초기화했어요 — 다음에 켜면 첫 인사 화면부터 시작해요.\n  지운 것: ") + path
+                  + QStringLiteral("\n"));
     else
         write(stdout, QStringLiteral("✓ 이미 첫 실행 상태예요 — 지울 것이 없었어요.\n"));
     return 0;
@@ -154,8 +155,7 @@ int Main::render(int argc, char **argv, const QString &directory)
     preferOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     Theme::registerFonts();
-    RenderPreview::renderAll(directory);
-    return 0;
+    return RenderPreview::renderAll(directory) ? 0 : 1;
 }
 
 int Main::shoot(int argc, char **argv, const QString &directory)
@@ -163,8 +163,7 @@ int Main::shoot(int argc, char **argv, const QString &directory)
     preferOffscreenWithoutDisplay();
     QApplication application(argc, argv);
     Theme::registerFonts();
-    RenderPreview::shootAll(directory);
-    return 0;
+    return RenderPreview::shootAll(directory) ? 0 : 1;
 }
 
 int Main::debugWindow(int argc, char **argv)
@@ -174,5 +173,3 @@ int Main::debugWindow(int argc, char **argv)
     RenderPreview::runDebugWindow();
     return 0;
 }
-
-

@@ -1,8 +1,12 @@
 #include "Platform/AppDirectories.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 QString AppDirectories::applicationSupport()
 {
@@ -23,12 +27,25 @@ QString AppDirectories::temporary()
 
 bool AppDirectories::makePrivateFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        return true;
-    QDir parent = info.absoluteDir();
-    if (!parent.exists() && !parent.mkpath(QStringLiteral(".")))
+    // Every folder made here is 0700, as the base-directory rules ask for the
+    // missing parents; chmod after mkdir so the umask has no say.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QStringList parts = absolute.split(u'/', Qt::SkipEmptyParts);
+    QString current;
+    for (const QString &part : parts) {
+        current += u'/' + part;
+        const QByteArray name = QFile::encodeName(current);
+        if (::mkdir(name.constData(), S_IRWXU) == 0)
+            ::chmod(name.constData(), S_IRWXU);
+        else if (!QFileInfo(current).isDir())
+            return false;
+    }
+    // Our own folder holds private data: tighten it when it is ours.
+    const QByteArray name = QFile::encodeName(absolute);
+    struct stat st { };
+    if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
-    return parent.mkdir(info.fileName(), owner) || QFileInfo(path).isDir();
+    if (st.st_uid == ::getuid() && (st.st_mode & 07777) != S_IRWXU)
+        ::chmod(name.constData(), S_IRWXU);
+    return true;
 }

@@ -12,7 +12,8 @@ QString applicationSupport();
 QString dataFolder();
 // The user's temporary directory, without a trailing slash.
 QString temporary();
-// Creates `path` with any missing parents; the last folder gets mode 0700
-// because it holds private data. Returns whether the folder exists now.
+// Creates `path` with any missing parents, each 0700 whatever the umask, and
+// tightens the last folder to 0700 when this user owns it: it holds private
+// data. Returns whether the folder exists now.
 bool makePrivateFolder(const QString &path);
 } // namespace AppDirectories

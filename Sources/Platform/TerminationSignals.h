@@ -8,6 +8,12 @@
 class TerminationSignals : public QObject {
     Q_OBJECT
 public:
+    // Catches the signals from now on; they are delivered once an instance
+    // exists and the event loop runs. Called first thing at start, so a
+    // signal during a slow start still ends in an orderly quit.
+    static void install();
+
+    // Installs the handlers when that has not happened yet.
     explicit TerminationSignals(QObject *parent = nullptr);
     ~TerminationSignals() override;
 

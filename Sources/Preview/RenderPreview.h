@@ -30,13 +30,16 @@ public:
         RockDrawing drawing;
     };
 
-    // Writes the contact sheets into `directory` (not created when missing)
-    // and "rendered to <directory>" on standard error.
-    static void renderAll(const QString &directory);
+    // Writes the contact sheets into `directory` (created with its parents
+    // when missing) and "rendered to <directory>" on standard error. False
+    // when the folder or a file could not be made; each is named on standard
+    // error instead of the success line.
+    static bool renderAll(const QString &directory);
     // Writes the screenshots of the panel screens and "shot 14 screens to
-    // <directory>" on standard error. Each shot is made from its own presets
-    // alone, whatever the environment holds.
-    static void shootAll(const QString &directory);
+    // <directory>" on standard error, with the same folder and failure rules.
+    // Each shot is made from its own presets alone, whatever the environment
+    // holds.
+    static bool shootAll(const QString &directory);
     // The panel's root in an ordinary window with the state TUMBOLT_STATE
     // names and the presets of the environment; runs the event loop and
     // returns when it ends.
@@ -80,8 +83,8 @@ public:
     static const QList<SampleDrawing> &sampleDrawings();
 
     // Renders `paint` on the theme background at scale 2 into
-    // <directory>/<name>.png; failures are skipped silently.
-    static void save(const QSizeF &size, const std::function<void(QPainter &)> &paint, const QString &name,
+    // <directory>/<name>.png; a failure is named on standard error.
+    static bool save(const QSizeF &size, const std::function<void(QPainter &)> &paint, const QString &name,
                      const QString &directory);
     // The same picture as an image, for tests.
     static QImage render(const QSizeF &size, const std::function<void(QPainter &)> &paint);

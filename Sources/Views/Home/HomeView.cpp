@@ -13,6 +13,7 @@
 
 #include <QAbstractButton>
 #include <QDesktopServices>
+#include <QDir>
 #include <QPainter>
 #include <QShortcut>
 
@@ -72,7 +73,7 @@ HomeView::HomeView(AppState &state, Analytics &analytics, const ScreenPresets &p
     auto *homeLink = new TextButton(QString(), footerFont(), this);
     connect(homeLink, &QAbstractButton::clicked, this, [this] {
         openHome(m_updateCheck.result().kind == UpdateCheck::Result::Kind::available ? QStringLiteral("update_banner")
-                                                                                       : QStringLiteral("version_label"));
+                                                                                     : QStringLiteral("version_label"));
     });
     m_homeLink = homeLink;
     auto *website = new TextButton(QStringLiteral("웹사이트 이동"), footerFont(), this);
@@ -83,6 +84,7 @@ HomeView::HomeView(AppState &state, Analytics &analytics, const ScreenPresets &p
     connect(&m_updateCheck, &UpdateCheck::resultChanged, this, &HomeView::updateChrome);
     connect(&m_state, &AppState::wishesChanged, this, qOverload<>(&QWidget::update));
     connect(&m_state, &AppState::isTowerTallChanged, this, &HomeView::applyTallPanel);
+    connect(&m_state, &AppState::saveFailureChanged, this, qOverload<>(&QWidget::update));
 
     showContent();
     updateChrome();
@@ -125,6 +127,17 @@ QAbstractButton *HomeView::segmentButton(Screen screen) const
 bool HomeView::wantsTallPanel() const
 {
     return m_state.isTowerTall() && m_screen == Screen::tower && !m_isShowingSettings;
+}
+
+QString HomeView::saveNoticeText() const
+{
+    if (!m_state.saveFailure())
+        return {};
+    QString place = QDir::toNativeSeparators(m_state.fileURL());
+    const QString home = QDir::homePath();
+    if (place.startsWith(home + u'/'))
+        place = u'~' + place.mid(home.size());
+    return QStringLiteral("소원이 저장되지 않고 있어요 · ") + place;
 }
 
 QString HomeView::homeLinkText() const
@@ -209,9 +222,9 @@ void HomeView::showContent()
         m_settings = new SettingsView(m_state, m_analytics, this);
         m_content = m_settings;
     } else if (m_screen == Screen::talk) {
-        m_talk = new TalkView(m_state, m_analytics,
-                              m_presets.drawingComposer ? TalkView::InputMode::drawing : TalkView::InputMode::text,
-                              this);
+        m_talk =
+            new TalkView(m_state, m_analytics,
+                         m_presets.drawingComposer ? TalkView::InputMode::drawing : TalkView::InputMode::text, this);
         connect(m_talk, &TalkView::submitted, this, [this](const Wish &wish) { wishSubmitted(wish.id); });
         m_content = m_talk;
     } else if (m_screen == Screen::tower) {
@@ -330,9 +343,10 @@ void HomeView::checkForUpdate()
 
 void HomeView::openHome(const QString &from)
 {
-    m_analytics.track(QStringLiteral("Website Opened"),
-                      {{QLatin1String("from"), from},
-                       {QLatin1String("has_update"), m_updateCheck.result().kind == UpdateCheck::Result::Kind::available}});
+    m_analytics.track(
+        QStringLiteral("Website Opened"),
+        {{QLatin1String("from"), from},
+         {QLatin1String("has_update"), m_updateCheck.result().kind == UpdateCheck::Result::Kind::available}});
     m_analytics.flush();
     QDesktopServices::openUrl(UpdateCheck::home());
 }
@@ -356,9 +370,9 @@ void HomeView::updateChrome()
     link->setText(homeLinkText());
     link->setColor(available ? Theme::ink() : Theme::inkSoft());
     link->setAccessibleName(available ? QStringLiteral("새 버전 ") + m_updateCheck.result().version
-                                            + QStringLiteral("이 나왔어요. 받으러 가기")
+                                    + QStringLiteral("이 나왔어요. 받으러 가기")
                                       : QStringLiteral("지금 쓰는 버전 ") + versionLabel(UpdateCheck::current())
-                                            + QStringLiteral(". 토몽 집으로 가기"));
+                                    + QStringLiteral(". 토몽 집으로 가기"));
     layoutChildren();
     update();
 }
@@ -411,5 +425,16 @@ void HomeView::paintEvent(QPaintEvent *)
         painter.setPen(Theme::inkSoft());
         painter.drawText(header, Qt::AlignVCenter | Qt::AlignRight,
                          QStringLiteral("돌 ") + QString::number(m_state.wishes().size()));
+    }
+    // Wishes that are not being saved: said once, in the footer, until a
+    // save works again.
+    const QString notice = saveNoticeText();
+    if (!notice.isEmpty() && !m_isShowingSettings) {
+        const int left = m_settingsButton->geometry().right() + 10;
+        const QRect line(left, height() - footerHeight, width() - 16 - left, footerHeight);
+        painter.setFont(footerFont());
+        painter.setPen(Theme::ink());
+        painter.drawText(line, Qt::AlignVCenter | Qt::AlignRight,
+                         painter.fontMetrics().elidedText(notice, Qt::ElideMiddle, line.width()));
     }
 }

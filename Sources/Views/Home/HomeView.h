@@ -56,6 +56,9 @@ public:
     UpdateCheck &updateCheck() { return m_updateCheck; }
     // The text the footer's home link shows now.
     QString homeLinkText() const;
+    // The footer's line while wishes cannot be saved, with the document's
+    // place (home shortened to "~"); empty while saving works.
+    QString saveNoticeText() const;
     void openHome(const QString &from);
 
     // The screens, while shown (for tests and the previews).
