@@ -59,6 +59,7 @@ TEST_F(AppStateTest, EverySavedAssignmentWritesAndNotifiesLayoutFlagsDoNot)
     AppState state;
     QSignalSpy colourChanged(&state, &AppState::rockColorChanged);
     state.setRockColor(RockColor::original); // equal value: still written
+    ASSERT_TRUE(state.finishSaving());
     ASSERT_TRUE(QFileInfo::exists(home.dataFile()));
     EXPECT_EQ(colourChanged.count(), 1);
     EXPECT_EQ(mode(home.dataFile()), 0600);
@@ -69,6 +70,7 @@ TEST_F(AppStateTest, EverySavedAssignmentWritesAndNotifiesLayoutFlagsDoNot)
     state.setPanelTall(true);
     state.setChoosingRock(true);
     EXPECT_EQ(tallChanged.count(), 1);
+    state.finishSaving();
     EXPECT_FALSE(QFileInfo::exists(home.dataFile()));
 }
 
@@ -144,6 +146,7 @@ TEST_F(AppStateTest, LenientTopLevelSettings)
     }
     AppState state;
     state.setHasOnboarded(true);
+    ASSERT_TRUE(state.finishSaving());
     EXPECT_EQ(QJsonDocument::fromJson(stored()).object().value("idleRockScale").toDouble(), 1.0);
 }
 
@@ -200,6 +203,7 @@ TEST_F(AppStateTest, UnreadableDocumentsAreSetAsideWholeAndStartFresh)
 
         // The first change writes a fresh document beside the copy.
         state.setHasOnboarded(false);
+        ASSERT_TRUE(state.finishSaving());
         EXPECT_TRUE(SaveData::decode(stored()));
     }
 }
@@ -214,6 +218,7 @@ TEST_F(AppStateTest, DocumentThatCannotBeOpenedIsSetAsideToo)
     ASSERT_EQ(setAside().size(), 1);
     EXPECT_EQ(TemporaryDataHome::read(home.folder() + u'/' + setAside()[0] + "/inside"), "keep me");
     state.setHasOnboarded(true);
+    ASSERT_TRUE(state.finishSaving());
     EXPECT_TRUE(SaveData::decode(stored()));
 }
 
@@ -266,8 +271,10 @@ TEST_F(AppStateTest, AddWishTrimsStampsAndSaves)
 {
     AppState state;
     state.setRockColor(RockColor::pink);
+    ASSERT_TRUE(state.finishSaving());
     QFile::remove(home.dataFile());
     EXPECT_FALSE(state.addWish(QStringLiteral(" \n\t \u3000 ")));
+    state.finishSaving();
     EXPECT_FALSE(QFileInfo::exists(home.dataFile()));
 
     const auto wish = state.addWish(QStringLiteral("  별이 되고 싶어 \n"));
@@ -282,6 +289,7 @@ TEST_F(AppStateTest, AddWishTrimsStampsAndSaves)
     const auto other = state.addWish(QStringLiteral("또 하나"));
     EXPECT_NE(other->id, wish->id);
     EXPECT_EQ(state.wishes(), (QList<Wish>{*wish, *other}));
+    ASSERT_TRUE(state.finishSaving());
     EXPECT_EQ(SaveData::decode(stored())->wishes, state.wishes());
 }
 
@@ -297,6 +305,7 @@ TEST_F(AppStateTest, AddDrawingWishNeedsAPointAndKeepsStrokesAsGiven)
     ASSERT_TRUE(wish);
     EXPECT_EQ(wish->text, QStringLiteral("그림 소원"));
     EXPECT_EQ(wish->drawingStrokes, strokes);
+    ASSERT_TRUE(state.finishSaving());
     EXPECT_EQ(SaveData::decode(stored())->wishes.value(0), *wish);
 }
 
@@ -314,6 +323,7 @@ TEST_F(AppStateTest, PreviewStateNeverTouchesTheRealDocument)
     EXPECT_EQ(preview.fileURL(), home.temporary() + "/tumbolt-preview.json");
     EXPECT_FALSE(QFileInfo::exists(preview.fileURL()));
     preview.setRockColor(RockColor::red);
+    ASSERT_TRUE(preview.finishSaving());
     EXPECT_TRUE(QFileInfo::exists(preview.fileURL()));
     EXPECT_EQ(stored(), real);
 }
@@ -359,6 +369,7 @@ TEST_F(AppStateTest, DeleteKeepsOtherWeeksInPlace)
     EXPECT_EQ(rebuiltWeek, expectedWeek);
     EXPECT_EQ(state.wishes().size(), 13);
     EXPECT_TRUE(state.isTowerTall());
+    ASSERT_TRUE(state.finishSaving());
     EXPECT_EQ(SaveData::decode(stored())->wishes, state.wishes());
 }
 

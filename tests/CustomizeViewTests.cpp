@@ -213,6 +213,7 @@ TEST_F(CustomizeViewTest, KeepingARedrawStoresAndUsesTheOutline)
         EXPECT_FALSE(canvas->draft().has_value());
         EXPECT_EQ(state->customRockShape(), drawn);
         EXPECT_TRUE(state->usesCustomRock());
+        ASSERT_TRUE(state->finishSaving());
         const AppState reloaded;
         EXPECT_EQ(reloaded.customRockShape(), drawn);
         EXPECT_TRUE(reloaded.usesCustomRock());
@@ -316,6 +317,7 @@ TEST_F(CustomizeViewTest, MenuPicksWriteTheLookAndReportRealChanges)
         pick(menu(*view, c.menuIndex), c.item);
         EXPECT_EQ(c.readRaw(*state), c.item);
         EXPECT_EQ(colorWrites.count() + expressionWrites.count(), 1); // one document write
+        ASSERT_TRUE(state->finishSaving());
         EXPECT_EQ(document().value(c.documentKey), c.storedValue);
         SketchMenu *picked = menu(*view, c.menuIndex);
         EXPECT_EQ(picked->selection(), picked->items().at(c.item).value);
