@@ -31,14 +31,14 @@ protected:
     }
     static int mode(const QString &path)
     {
-        struct stat st {};
+        struct stat st { };
         ::stat(QFile::encodeName(path).constData(), &st);
         return int(st.st_mode & 07777);
     }
     Wish wishAt(const QDateTime &when, const char *text = "w") const
     {
-        return Wish{QUuid::createUuid(), QString::fromUtf8(text), Timestamp::fromDateTime(when),
-                    std::nullopt, 0.25, std::nullopt};
+        return Wish{QUuid::createUuid(), QString::fromUtf8(text), Timestamp::fromDateTime(when), std::nullopt, 0.25,
+                    std::nullopt};
     }
 };
 
@@ -123,12 +123,12 @@ TEST_F(AppStateTest, LenientTopLevelSettings)
         RockExpression expression;
     };
     const Case cases[] = {
-        {R"({"hasOnboarded":true,"wishes":[],"customRockShape":{"points":[]}})", true, 1.0,
-         RockColor::original, RockExpression::none},
+        {R"({"hasOnboarded":true,"wishes":[],"customRockShape":{"points":[]}})", true, 1.0, RockColor::original,
+         RockExpression::none},
         {R"({"hasOnboarded":true,"wishes":[],"idleRockScale":3})", false, 1.5, RockColor::original,
          RockExpression::none},
-        {R"({"hasOnboarded":true,"wishes":[],"idleRockScale":0.2,"rockColor":"purple","rockExpression":"grin"})",
-         false, 0.5, RockColor::original, RockExpression::none},
+        {R"({"hasOnboarded":true,"wishes":[],"idleRockScale":0.2,"rockColor":"purple","rockExpression":"grin"})", false,
+         0.5, RockColor::original, RockExpression::none},
         {R"({"hasOnboarded":true,"wishes":[],"selectedCharacter":"someone","rockColor":"blue","rockExpression":"scary","usesCustomRock":true})",
          true, 1.0, RockColor::blue, RockExpression::scary},
     };
@@ -255,7 +255,8 @@ TEST_F(AppStateTest, UnreadableForLackOfPermissionIsSetAside)
 
 TEST_F(AppStateTest, WhenSettingAsideFailsNothingIsEverWritten)
 {
-    const QString taken = home.folder() + clock.now().toString(QStringLiteral("'/data-unreadable-'yyyyMMdd-HHmmss'.json'"));
+    const QString taken =
+        home.folder() + clock.now().toString(QStringLiteral("'/data-unreadable-'yyyyMMdd-HHmmss'.json'"));
     TemporaryDataHome::write(taken, "an earlier copy");
     store("garbage");
     AppState state;
@@ -314,8 +315,8 @@ TEST_F(AppStateTest, PreviewStateNeverTouchesTheRealDocument)
     const QByteArray real = R"({"hasOnboarded":false,"wishes":[]})";
     store(real);
     const CustomRockShape shape{{{0.1, 0.1}, {0.9, 0.1}, {0.5, 0.9}}};
-    AppState preview(true, {wishAt(clock.now())}, TumboltCharacter::tomong, shape, std::nullopt,
-                     RockColor::blue, RockExpression::scary, false, 0.75, false);
+    AppState preview(true, {wishAt(clock.now())}, TumboltCharacter::tomong, shape, std::nullopt, RockColor::blue,
+                     RockExpression::scary, false, 0.75, false);
     EXPECT_TRUE(preview.hasOnboarded());
     EXPECT_TRUE(preview.usesCustomRock());
     EXPECT_EQ(preview.rockColor(), RockColor::blue);
@@ -395,10 +396,8 @@ TEST_F(AppStateTest, WeekCountsAcrossDaylightSaving)
     clock.set(clock.local(2024, 4, 1, 0, 0, 0));
     AppState state;
     state.setWishes({
-        wishAt(clock.local(2024, 4, 1, 0, 0, 0)),
-        wishAt(clock.local(2024, 3, 31, 23, 59, 0)),
-        wishAt(clock.local(2024, 3, 31, 20, 0, 0)),
-        wishAt(clock.local(2024, 5, 1)), // the future counts
+        wishAt(clock.local(2024, 4, 1, 0, 0, 0)), wishAt(clock.local(2024, 3, 31, 23, 59, 0)),
+        wishAt(clock.local(2024, 3, 31, 20, 0, 0)), wishAt(clock.local(2024, 5, 1)), // the future counts
     });
     EXPECT_EQ(state.thisWeekWishCount(), 2);
     EXPECT_EQ(state.activeWeekCount(), 3);
