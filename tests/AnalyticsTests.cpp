@@ -2,6 +2,7 @@
 #include "AppState.h"
 #include "BackgroundHttpServer.h"
 #include "FixedClock.h"
+#include "HostileFile.h"
 #include "Platform/SystemInfo.h"
 #include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
@@ -64,9 +65,8 @@ bool isUuidText(const QString &text)
 }
 
 // The keys every event carries besides the caller's.
-const QSet<QString> commonKeys = {"platform",           "app_version", "os_version", "mac_model",
-                                  "locale",             "timezone",    "launch_number",
-                                  "days_since_install", "local_hour",  "local_weekday",
+const QSet<QString> commonKeys = {"platform", "app_version",   "os_version",         "mac_model",  "locale",
+                                  "timezone", "launch_number", "days_since_install", "local_hour", "local_weekday",
                                   "$os"};
 const QSet<QString> identityKeys = {"token", "distinct_id", "$device_id", "time", "$insert_id"};
 
@@ -186,10 +186,7 @@ protected:
     }
 
     QString storePath() const { return home.folder() + QStringLiteral("/analytics.json"); }
-    QJsonObject stored() const
-    {
-        return QJsonDocument::fromJson(TemporaryDataHome::read(storePath())).object();
-    }
+    QJsonObject stored() const { return QJsonDocument::fromJson(TemporaryDataHome::read(storePath())).object(); }
     // The records of a stored queue, decoded from their JSON texts.
     QList<QJsonObject> storedQueue(const char *key) const
     {
@@ -203,8 +200,7 @@ protected:
     {
         QJsonArray events;
         for (int i = 0; i < s.events; ++i) {
-            const QJsonObject r{{"event", QStringLiteral("Seeded %1").arg(i)},
-                                {"properties", QJsonObject{{"n", i}}}};
+            const QJsonObject r{{"event", QStringLiteral("Seeded %1").arg(i)}, {"properties", QJsonObject{{"n", i}}}};
             events.append(QString::fromUtf8(compact(r)));
         }
         QJsonArray profiles;
@@ -212,12 +208,9 @@ protected:
             const QJsonObject p{{"$token", token}, {"$set", QJsonObject{{"n", i}}}};
             profiles.append(QString::fromUtf8(compact(p)));
         }
-        QJsonObject store{{"deviceID", storedDeviceID},
-                          {"isEnabled", s.isEnabled},
-                          {"launchCount", s.launchCount},
-                          {"installedAt", storeSeconds(s.installedAt)},
-                          {"pendingEvents", events},
-                          {"pendingProfiles", profiles}};
+        QJsonObject store{{"deviceID", storedDeviceID},   {"isEnabled", s.isEnabled},
+                          {"launchCount", s.launchCount}, {"installedAt", storeSeconds(s.installedAt)},
+                          {"pendingEvents", events},      {"pendingProfiles", profiles}};
         if (s.lastSeenVersion)
             store.insert("lastSeenVersion", *s.lastSeenVersion);
         TemporaryDataHome::write(storePath(), compact(store));
@@ -299,8 +292,8 @@ TEST_F(AnalyticsTest, LaunchRecordsTellFirstLaunchRepeatAndUpdate)
         }
         EXPECT_EQ(profile(analytics.profileQueue(), "$add"), QJsonObject({{"total_launches", 1}}));
         const QJsonObject set = profile(analytics.profileQueue(), "$set");
-        EXPECT_EQ(keySet(set), QSet<QString>({"app_version", "os_version", "mac_model", "locale",
-                                              "timezone", "screen_count"}));
+        EXPECT_EQ(keySet(set),
+                  QSet<QString>({"app_version", "os_version", "mac_model", "locale", "timezone", "screen_count"}));
         EXPECT_EQ(set.value("app_version"), QJsonValue(c.running));
         EXPECT_EQ(set.value("timezone"), QJsonValue("Asia/Seoul"));
         EXPECT_EQ(set.value("locale"), QJsonValue(SystemInfo::localeIdentifier()));
@@ -345,12 +338,14 @@ TEST_F(AnalyticsTest, StoreFileIsPrivateAndQueuesSurviveARestart)
     Analytics analytics(environment());
     analytics.start();
     ASSERT_TRUE(settled(analytics));
-    analytics.track("Tricky", {{"text", QStringLiteral("quote\" backslash\\ newline\n tab\t "
-                                                       "control\x01 separator\u2028 돌 🪨")}});
+    analytics.track("Tricky",
+                    {{"text",
+                      QStringLiteral("quote\" backslash\\ newline\n tab\t "
+                                     "control\x01 separator\u2028 돌 🪨")}});
     analytics.stop();
     ASSERT_EQ(analytics.queue().size(), 3);
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(storePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     const QByteArray file = TemporaryDataHome::read(storePath());
@@ -378,15 +373,16 @@ TEST_F(AnalyticsTest, EventPropertiesLayerCommonThenCallerThenIdentity)
     analytics.start();
     ASSERT_TRUE(settled(analytics));
 
-    analytics.track("Rock Broken", {{"launch_number", 99},
-                                    {"locale", "xx_XX"},
-                                    {"pieces", 3},
-                                    {"note", QJsonValue()}, // absent: left out
-                                    {"token", "mine"},
-                                    {"time", 1},
-                                    {"distinct_id", "me"},
-                                    {"$device_id", "mine"},
-                                    {"$insert_id", "same"}});
+    analytics.track("Rock Broken",
+                    {{"launch_number", 99},
+                     {"locale", "xx_XX"},
+                     {"pieces", 3},
+                     {"note", QJsonValue()}, // absent: left out
+                     {"token", "mine"},
+                     {"time", 1},
+                     {"distinct_id", "me"},
+                     {"$device_id", "mine"},
+                     {"$insert_id", "same"}});
     ASSERT_EQ(analytics.queue().size(), 2);
     const QJsonObject broken = analytics.queue().last();
     EXPECT_EQ(keySet(broken), QSet<QString>({"event", "properties"}));
@@ -441,8 +437,7 @@ TEST_F(AnalyticsTest, DaysSinceInstallCountsCalendarDaysInTheUserZone)
         seed({.installedAt = c.installedAt});
         Analytics analytics(environment());
         analytics.start();
-        EXPECT_EQ(properties(analytics.queue(), "App Launched").value("days_since_install"),
-                  QJsonValue(c.days));
+        EXPECT_EQ(properties(analytics.queue(), "App Launched").value("days_since_install"), QJsonValue(c.days));
         ASSERT_TRUE(settled(analytics));
     }
 }
@@ -638,8 +633,8 @@ TEST_F(AnalyticsTest, ServerAnswersDecideWhatStaysQueued)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto &[path, status] : {std::pair{QByteArray("/track"), c.trackStatus},
-                                           std::pair{QByteArray("/engage"), c.engageStatus}}) {
+        for (const auto &[path, status] :
+             {std::pair{QByteArray("/track"), c.trackStatus}, std::pair{QByteArray("/engage"), c.engageStatus}}) {
             if (status == dropConnection)
                 server.drop(path);
             else if (status != refuseConnection)
@@ -827,8 +822,7 @@ TEST_F(AnalyticsTest, SynchronousFlushGivesUpAfterTwoSeconds)
             // Nothing settled: all kept for the next launch, "App Quit" included.
             ASSERT_EQ(analytics.queue().size(), 6);
             EXPECT_EQ(analytics.queue().last().value("event"), QJsonValue("App Quit"));
-            EXPECT_EQ(analytics.queue().last().value("properties").toObject().value("uptime_seconds"),
-                      QJsonValue(75));
+            EXPECT_EQ(analytics.queue().last().value("properties").toObject().value("uptime_seconds"), QJsonValue(75));
             EXPECT_EQ(analytics.profileQueue().size(), 2);
             EXPECT_EQ(storedQueue("pendingEvents"), analytics.queue());
             EXPECT_EQ(storedQueue("pendingProfiles"), analytics.profileQueue());
@@ -877,8 +871,7 @@ TEST_F(AnalyticsTest, UnusableStoreGivesFreshDefaults)
         {"installedAt a string", "{" + valid + R"(,"launchCount":3,"installedAt":"2026-01-01"})"},
         {"lastSeenVersion a number", "{" + valid + R"(,"launchCount":3,"installedAt":5,"lastSeenVersion":2})"},
         {"pendingEvents not an array", "{" + valid + R"(,"launchCount":3,"installedAt":5,"pendingEvents":"[]"})"},
-        {"pendingProfiles holds a number",
-         "{" + valid + R"(,"launchCount":3,"installedAt":5,"pendingProfiles":[1])"},
+        {"pendingProfiles holds a number", "{" + valid + R"(,"launchCount":3,"installedAt":5,"pendingProfiles":[1])"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -900,6 +893,47 @@ TEST_F(AnalyticsTest, UnusableStoreGivesFreshDefaults)
         EXPECT_EQ(QFileInfo::exists(storePath()), c.file.has_value());
         if (c.file) {
             EXPECT_EQ(TemporaryDataHome::read(storePath()), *c.file);
+        }
+    }
+}
+
+TEST_F(AnalyticsTest, HostileFilesInPlaceOfTheStoreAreNeverReadNorOverwritten)
+{
+    using Kind = HostileFile::Kind;
+    const QByteArray valid = R"({"deviceID":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C6","isEnabled":true,)"
+                             R"("launchCount":3,"installedAt":5,"pendingEvents":[],"pendingProfiles":[]})";
+    const HostileFile cases[] = {
+        {"fifo", Kind::fifo, {}},
+        {"socket", Kind::socket, {}},
+        {"link to /dev/zero", Kind::deviceLink, {}},
+        {"directory", Kind::directory, {}},
+        {"empty", Kind::bytes, ""},
+        {"garbage", Kind::bytes, "\x01\x02 not json"},
+        {"truncated", Kind::bytes, valid.left(valid.size() / 2)},
+        {"huge", Kind::huge, {}, Analytics::maxStoreBytes + 1},
+        {"wrong types", Kind::bytes, QByteArray(valid).replace("\"launchCount\":3", "\"launchCount\":\"3\"")},
+        {"invalid UTF-8", Kind::bytes, QByteArray(valid).replace("6F1D", "\xff\xfe")},
+        {"unreadable", Kind::unreadable, "{garbage"},
+    };
+    for (const HostileFile &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(home.folder()).removeRecursively();
+        QDir().mkpath(home.folder());
+        ASSERT_TRUE(c.make(storePath()));
+
+        Analytics analytics(environment()); // returns: nothing blocks or floods
+        EXPECT_EQ(analytics.launchCount(), 0);
+        analytics.start();
+        ASSERT_TRUE(settled(analytics));
+        analytics.stop();
+
+        // Set aside by the first save, which wrote a fresh store.
+        const QString aside = c.findIn(home.folder(), {QStringLiteral("analytics-unreadable-*.json")});
+        EXPECT_FALSE(aside.isEmpty());
+        EXPECT_EQ(stored().value("launchCount"), QJsonValue(1));
+        struct stat st { };
+        if (c.kind == Kind::bytes && ::stat(QFile::encodeName(home.folder() + u'/' + aside).constData(), &st) == 0) {
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
         }
     }
 }

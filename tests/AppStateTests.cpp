@@ -1,6 +1,8 @@
 #include "AppState.h"
 
 #include "FixedClock.h"
+#include "HostileFile.h"
+#include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
 #include "TowerWeek.h"
 
@@ -9,6 +11,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +223,89 @@ TEST_F(AppStateTest, DocumentThatCannotBeOpenedIsSetAsideToo)
     state.setHasOnboarded(true);
     ASSERT_TRUE(state.finishSaving());
     EXPECT_TRUE(SaveData::decode(stored()));
+}
+
+TEST_F(AppStateTest, HostileFilesInPlaceOfTheDocumentAreNeverReadNorOverwritten)
+{
+    using Kind = HostileFile::Kind;
+    const QByteArray valid =
+        R"({"hasOnboarded":true,"wishes":[{"id":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C6","text":"t","createdAt":1,"seed":0.5}]})";
+    const HostileFile cases[] = {
+        {"fifo", Kind::fifo, {}},
+        {"socket", Kind::socket, {}},
+        {"link to /dev/zero", Kind::deviceLink, {}},
+        {"directory", Kind::directory, {}},
+        {"empty", Kind::bytes, ""},
+        {"garbage", Kind::bytes, "\x01\x02 not json"},
+        {"truncated", Kind::bytes, valid.left(valid.size() / 2)},
+        {"huge", Kind::huge, {}, AppState::maxDocumentBytes + 1},
+        {"wrong types", Kind::bytes, R"({"hasOnboarded":"yes","wishes":{}})"},
+        {"invalid UTF-8", Kind::bytes, QByteArray(valid).replace("\"t\"", "\"\xff\xfe\"")},
+        {"unreadable", Kind::unreadable, "{garbage"},
+    };
+    for (const HostileFile &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDataHome home;
+        QDir().mkpath(home.folder());
+        ASSERT_TRUE(c.make(home.dataFile()));
+
+        AppState state; // returns: nothing blocks on a FIFO or reads a device
+        EXPECT_EQ(state.saveData(), SaveData{});
+        EXPECT_TRUE(state.canPersist());
+        const QString aside = c.findIn(home.folder(), {QStringLiteral("data-unreadable-*.json")});
+        EXPECT_FALSE(aside.isEmpty());
+
+        // The next change writes a fresh document; the original stays as it is.
+        ASSERT_TRUE(state.addWish(QStringLiteral("새 소원")));
+        ASSERT_TRUE(state.finishSaving());
+        EXPECT_EQ(SaveData::decode(TemporaryDataHome::read(home.dataFile()))->wishes, state.wishes());
+        EXPECT_TRUE(c.isIntactAt(home.folder() + u'/' + aside));
+    }
+}
+
+TEST_F(AppStateTest, AFailedSaveKeepsTheStateSaysSoAndTheNextChangeSavesAll)
+{
+    AppState state;
+    ASSERT_TRUE(state.addWish(QStringLiteral("첫 소원")));
+    ASSERT_TRUE(state.finishSaving());
+    QSignalSpy failureChanged(&state, &AppState::saveFailureChanged);
+    ASSERT_TRUE(QFile::setPermissions(home.dataFile(), QFile::ReadOwner));
+
+    ASSERT_TRUE(state.addWish(QStringLiteral("둘째 소원")));
+    EXPECT_FALSE(state.finishSaving());
+    ASSERT_TRUE(state.saveFailure());
+    EXPECT_TRUE(state.saveFailure()->contains(home.dataFile()));
+    EXPECT_EQ(state.wishes().size(), 2); // nothing lost in memory
+    EXPECT_EQ(SaveData::decode(stored())->wishes.size(), 1);
+    EXPECT_EQ(failureChanged.count(), 1);
+
+    // Further failures do not repeat the news.
+    state.setRockColor(RockColor::blue);
+    state.finishSaving();
+    EXPECT_EQ(failureChanged.count(), 1);
+
+    ASSERT_TRUE(QFile::setPermissions(home.dataFile(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(state.addWish(QStringLiteral("셋째 소원")));
+    EXPECT_TRUE(state.finishSaving());
+    EXPECT_FALSE(state.saveFailure());
+    EXPECT_EQ(failureChanged.count(), 2);
+    EXPECT_EQ(SaveData::decode(stored())->wishes, state.wishes());
+    EXPECT_EQ(SaveData::decode(stored())->rockColor, RockColor::blue);
+}
+
+TEST_F(AppStateTest, QuitRetriesAFailedSave)
+{
+    AppState state;
+    ASSERT_TRUE(state.addWish(QStringLiteral("첫 소원")));
+    ASSERT_TRUE(state.finishSaving());
+    ASSERT_TRUE(QFile::setPermissions(home.dataFile(), QFile::ReadOwner));
+    ASSERT_TRUE(state.addWish(QStringLiteral("둘째 소원")));
+    // The failure is reported on the main thread once the writer is done.
+    QtTestApplication::ensure();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.saveFailure().has_value(); }, 60000));
+    ASSERT_TRUE(QFile::setPermissions(home.dataFile(), QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_TRUE(state.finishSaving()); // what quit runs
+    EXPECT_EQ(SaveData::decode(stored())->wishes, state.wishes());
 }
 
 TEST_F(AppStateTest, UnreadableForLackOfPermissionIsSetAside)
