@@ -12,8 +12,19 @@
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -30,9 +41,8 @@ protected:
 
     void SetUp() override
     {
-        delegate = std::make_unique<AppDelegate>(analytics, [](AppState &, Analytics &) -> QWidget * {
-            return new QLabel(QStringLiteral("content"));
-        });
+        delegate = std::make_unique<AppDelegate>(
+            analytics, [](AppState &, Analytics &) -> QWidget * { return new QLabel(QStringLiteral("content")); });
         delegate->applicationDidFinishLaunching(true);
     }
 
@@ -53,7 +63,8 @@ protected:
     }
 
     TemporaryDataHome home;
-    Analytics analytics{Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
+    Analytics analytics{
+        Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -157,19 +168,167 @@ TEST_F(AppDelegateTest, SubscriptionsFollowTheStateAndSuppressRepeats)
     EXPECT_EQ(delegate->panel()->height(), normal);
 }
 
+// A running copy as another process would be: its own thread answers while
+// the test's thread waits in claim().
+class RunningCopy {
+public:
+    explicit RunningCopy(const QString &folder)
+    {
+        m_thread.start();
+        QMetaObject::invokeMethod(
+            &m_context,
+            [this, folder] {
+                m_instance = new SingleInstance(folder);
+                m_claimed = m_instance->claim();
+                QObject::connect(
+                    m_instance, &SingleInstance::showRequested, m_instance, [this] { ++m_shown; },
+                    Qt::DirectConnection);
+            },
+            Qt::BlockingQueuedConnection);
+    }
+    ~RunningCopy()
+    {
+        QMetaObject::invokeMethod(
+            &m_context, [this] { delete m_instance; }, Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+    }
+    bool claimed() const { return m_claimed; }
+    int shown() const { return m_shown; }
+
+private:
+    QThread m_thread;
+    struct Context : QObject {
+        explicit Context(QThread &thread) { moveToThread(&thread); }
+    } m_context{m_thread};
+    SingleInstance *m_instance = nullptr;
+    bool m_claimed = false;
+    std::atomic<int> m_shown = 0;
+};
+
 TEST(SingleInstance, ALaterLaunchAsksTheFirstToShowItsPanel)
 {
     QtTestApplication::ensureWidgets();
     TemporaryDataHome home;
     QDir().mkpath(home.folder());
-    SingleInstance first(home.folder());
-    ASSERT_TRUE(first.claim());
-    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    RunningCopy first(home.folder());
+    ASSERT_TRUE(first.claimed());
     SingleInstance second(home.folder());
     EXPECT_FALSE(second.claim());
     EXPECT_TRUE(second.notifiedRunningInstance());
-    EXPECT_TRUE(shown.wait(2000) || shown.count() == 1);
-    EXPECT_EQ(shown.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return first.shown() == 1; }, 5000));
+}
+
+// What a power cut, a crash or a hung copy leaves in the lock's place.
+// Only a copy that answers keeps a later launch from running.
+TEST(SingleInstance, OnlyACopyThatAnswersCountsAsRunning)
+{
+    QtTestApplication::ensureWidgets();
+    struct Holder {
+        int lockFd = -1;
+        int socketFd = -1;
+        ~Holder()
+        {
+            for (int fd : {lockFd, socketFd})
+                if (fd >= 0)
+                    ::close(fd);
+        }
+    };
+    // Holds the lock as another process's open file would (an flock on its
+    // own open file conflicts even within one process).
+    auto holdLock = [](const QString &path, Holder &holder) {
+        holder.lockFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT, 0600);
+        return holder.lockFd >= 0 && ::flock(holder.lockFd, LOCK_EX | LOCK_NB) == 0;
+    };
+    // A socket that takes connections but never reads: a copy that hangs.
+    auto listenSilently = [](const QString &path, Holder &holder) {
+        holder.socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, QFile::encodeName(path).constData(), sizeof address.sun_path - 1);
+        return ::bind(holder.socketFd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
+            && ::listen(holder.socketFd, 4) == 0;
+    };
+    const struct {
+        const char *name;
+        std::function<bool(const SingleInstance &, Holder &)> prepare;
+        bool holdsLock;
+    } cases[] = {
+        {"no lock", [](const SingleInstance &, Holder &) { return true; }, true},
+        {"empty lock file",
+         [](const SingleInstance &i, Holder &) {
+             TemporaryDataHome::write(i.lockPath(), "");
+             return true;
+         },
+         true},
+        {"garbage lock file",
+         [](const SingleInstance &i, Holder &) {
+             TemporaryDataHome::write(i.lockPath(), "\x01\x02garbage");
+             return true;
+         },
+         true},
+        {"empty folder as lock", [](const SingleInstance &i, Holder &) { return QDir().mkdir(i.lockPath()); }, true},
+        {"stale socket, lock free",
+         [&](const SingleInstance &i, Holder &h) {
+             const bool made = listenSilently(i.socketPath(), h);
+             ::close(h.socketFd);
+             h.socketFd = -1;
+             return made;
+         },
+         true},
+        {"held, nobody listens", [&](const SingleInstance &i, Holder &h) { return holdLock(i.lockPath(), h); }, true},
+        {"held by a copy that hangs",
+         [&](const SingleInstance &i, Holder &h) {
+             return holdLock(i.lockPath(), h) && listenSilently(i.socketPath(), h);
+         },
+         true},
+        // Neither removable nor writable: runs without a lock.
+        {"folder with files as lock",
+         [](const SingleInstance &i, Holder &) {
+             TemporaryDataHome::write(i.lockPath() + "/inside", "x");
+             return true;
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDataHome home;
+        QDir().mkpath(home.folder());
+        Holder holder;
+        {
+            SingleInstance probe(home.folder());
+            ASSERT_TRUE(c.prepare(probe, holder));
+        }
+        // Claimed where a later launch can ask it, as in another process.
+        RunningCopy instance(home.folder());
+        EXPECT_TRUE(instance.claimed());
+        EXPECT_EQ(SingleInstance::isHeld(home.folder()), c.holdsLock);
+        if (c.holdsLock) {
+            struct stat st { };
+            ASSERT_EQ(::stat(QFile::encodeName(home.folder() + "/instance.lock").constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0600u);
+            // It now answers a later launch itself.
+            SingleInstance later(home.folder());
+            EXPECT_FALSE(later.claim());
+            EXPECT_TRUE(later.notifiedRunningInstance());
+        }
+    }
+}
+
+TEST(SingleInstance, IsHeldOnlyWhileAnInstanceRuns)
+{
+    QtTestApplication::ensureWidgets();
+    TemporaryDataHome home;
+    QDir().mkpath(home.folder());
+    EXPECT_FALSE(SingleInstance::isHeld(home.folder()));
+    {
+        SingleInstance running(home.folder());
+        ASSERT_TRUE(running.claim());
+        EXPECT_TRUE(SingleInstance::isHeld(home.folder()));
+    }
+    // The file stays behind; nobody holds it.
+    EXPECT_TRUE(QFileInfo::exists(home.folder() + "/instance.lock"));
+    EXPECT_FALSE(SingleInstance::isHeld(home.folder()));
 }
 
 } // namespace

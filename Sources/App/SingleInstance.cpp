@@ -81,10 +81,13 @@ int SingleInstance::lock(bool *held, QString *error) const
     *held = false;
     const QByteArray path = QFile::encodeName(lockPath());
     int fd = openLockFile(path, 0);
-    if (fd < 0 && removeNonFile(path))
+    int code = errno;
+    if (fd < 0 && removeNonFile(path)) {
         fd = openLockFile(path, 0);
+        code = errno;
+    }
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(errno));
+        *error = QString::fromLocal8Bit(std::strerror(code));
         return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
