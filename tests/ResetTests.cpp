@@ -1,5 +1,6 @@
 // The reset mode of the real program, run as a child process in a temporary
-// data folder, and the search for other running instances it relies on.
+// data folder beside a held or free instance lock, and the search for other
+// running copies of the program.
 
 #include "Platform/RunningInstances.h"
 #include "TemporaryDataHome.h"
@@ -13,11 +14,13 @@
 
 #include <cerrno>
 #include <memory>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -76,8 +79,7 @@ public:
         if (m_pid < 0)
             return;
         int status = 0;
-        while (::waitpid(m_pid, &status, WUNTRACED) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, &status, WUNTRACED) < 0 && errno == EINTR) { }
         if (WIFSTOPPED(status) && WSTOPSIG(status) == SIGTRAP)
             return;
         // It never got to run the program; it has been reaped already.
@@ -94,8 +96,7 @@ public:
         if (m_pid <= 0)
             return;
         ::kill(m_pid, SIGKILL);
-        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) { }
         m_pid = -1;
     }
 
@@ -193,7 +194,7 @@ void PrintTo(Obstacle obstacle, std::ostream *out)
     *out << (obstacle == Obstacle::directoryInPlace ? "directoryInPlace" : "readOnlyFolder");
 }
 
-class ResetFailureTest : public ResetTest, public testing::WithParamInterface<Obstacle> {};
+class ResetFailureTest : public ResetTest, public testing::WithParamInterface<Obstacle> { };
 
 TEST_P(ResetFailureTest, reportsTheFailureAndKeepsTheDocument)
 {
@@ -227,46 +228,68 @@ INSTANTIATE_TEST_SUITE_P(Obstacles, ResetFailureTest,
                              return testing::PrintToString(info.param);
                          });
 
-class RunningInstanceTest : public ResetTest, public testing::WithParamInterface<int> {};
+// Holds the instance lock of a data folder as a running tray program does.
+class HeldLock {
+public:
+    explicit HeldLock(const QString &folder)
+    {
+        QDir().mkpath(folder);
+        m_fd = ::open(QFile::encodeName(folder + QStringLiteral("/instance.lock")).constData(), O_RDWR | O_CREAT, 0600);
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~HeldLock() { release(); }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    void release()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    bool isHeld() const { return m_held; }
 
-TEST_P(RunningInstanceTest, refusesAndDeletesNothing)
+private:
+    int m_fd = -1;
+    bool m_held = false;
+};
+
+// The reset follows the data folder: it refuses exactly while a tray program
+// holds this folder's lock, from whatever path either was started.
+TEST_F(ResetTest, refusesWhileThisFoldersLockIsHeldAndDeletesNothing)
 {
     TemporaryDataHome::write(home.dataFile(), "{}");
-    std::vector<std::unique_ptr<StoppedProcess>> instances;
-    for (int i = 0; i < GetParam(); ++i) {
-        instances.push_back(std::make_unique<StoppedProcess>(program()));
-        ASSERT_TRUE(instances.back()->isStopped()) << "exit " << instances.back()->exitStatus();
-    }
+    HeldLock running(home.folder());
+    ASSERT_TRUE(running.isHeld());
 
-    const Outcome outcome = reset();
+    const Outcome outcome = reset(); // a copy of the program at another path
 
-    EXPECT_EQ(outcome.err, stillRunning(GetParam()));
+    EXPECT_EQ(outcome.err, stillRunning(1));
     EXPECT_EQ(outcome.out, QByteArray());
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(TemporaryDataHome::read(home.dataFile()), "{}");
 
-    // Once they have quit, the reset goes ahead.
-    instances.clear();
+    // Once it has quit, the reset goes ahead; the lock file left behind
+    // does not count.
+    running.release();
     EXPECT_EQ(reset().status, 0);
     EXPECT_FALSE(QFileInfo::exists(home.dataFile()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, RunningInstanceTest, testing::Values(1, 2));
-
-TEST_F(ResetTest, anInstanceOfAReplacedBinaryStillCounts)
+TEST_F(ResetTest, otherFoldersAndCopiesWithoutTheLockDoNotBlock)
 {
     TemporaryDataHome::write(home.dataFile(), "{}");
-    StoppedProcess old(program());
-    ASSERT_TRUE(old.isStopped()) << "exit " << old.exitStatus();
-    // Reinstalled: the running instance's binary is now a deleted file.
-    ASSERT_TRUE(QFile::remove(program()));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TUMBOLT_BINARY), program()));
+    // A copy of this very binary that is not a tray program on this folder
+    // (a preview window, a stopped start) and an instance on another folder.
+    StoppedProcess copy(program());
+    ASSERT_TRUE(copy.isStopped()) << "exit " << copy.exitStatus();
+    HeldLock elsewhere(home.root() + QStringLiteral("/other/Tumbolt"));
+    ASSERT_TRUE(elsewhere.isHeld());
 
     const Outcome outcome = reset();
 
-    EXPECT_EQ(outcome.err, stillRunning(1));
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(TemporaryDataHome::read(home.dataFile()), "{}");
+    EXPECT_EQ(outcome.out, resetDone + home.dataFile().toUtf8() + "\n");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_FALSE(QFileInfo::exists(home.dataFile()));
 }
 
 TEST(RunningInstances, listsAStoppedCopyOfThisProgramButNeverItself)
