@@ -11,6 +11,7 @@
 #include "Views/Tower/TowerView.h"
 
 #include <QAbstractButton>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -37,10 +38,7 @@ protected:
         state.setHasOnboarded(true);
     }
 
-    void TearDown() override
-    {
-        qunsetenv("TUMBOLT_UPDATE_URL");
-    }
+    void TearDown() override { qunsetenv("TUMBOLT_UPDATE_URL"); }
 
     // The "Screen Viewed" records so far: screen, from_screen, entry.
     QList<QStringList> screenViews() const
@@ -50,8 +48,8 @@ protected:
             if (record.value("event") != QStringLiteral("Screen Viewed"))
                 continue;
             const QJsonObject p = record.value("properties").toObject();
-            views.append({p.value("screen").toString(), p.value("from_screen").toString("-"),
-                          p.value("entry").toString()});
+            views.append(
+                {p.value("screen").toString(), p.value("from_screen").toString("-"), p.value("entry").toString()});
         }
         return views;
     }
@@ -74,7 +72,8 @@ protected:
     }
 
     TemporaryDataHome data;
-    Analytics analytics{Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
+    Analytics analytics{
+        Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
     AppState state;
 };
 
@@ -86,8 +85,11 @@ TEST_F(HomeViewTest, ScreenViewsByEntry)
     QTest::mouseClick(home->settingsButton(), Qt::LeftButton);
     QTest::mouseClick(home->backButton(), Qt::LeftButton);
     const QList<QStringList> expected{
-        {"talk", "-", "auto"},          {"tower", "talk", "tab"},        {"customize", "tower", "shortcut"},
-        {"settings", "customize", "footer"}, {"customize", "settings", "back"},
+        {"talk", "-", "auto"},
+        {"tower", "talk", "tab"},
+        {"customize", "tower", "shortcut"},
+        {"settings", "customize", "footer"},
+        {"customize", "settings", "back"},
     };
     EXPECT_EQ(screenViews(), expected);
     EXPECT_EQ(analytics.currentScreen(), QStringLiteral("customize"));
@@ -131,6 +133,27 @@ TEST_F(HomeViewTest, SubmittingAWishShowsItOnTheTower)
     EXPECT_EQ(home->lastAddedID(), wish->id);
     ASSERT_TRUE(home->towerView());
     EXPECT_EQ(screenViews().last(), (QStringList{"tower", "talk", "auto"}));
+}
+
+TEST_F(HomeViewTest, WishesThatAreNotSavedAreNamedInTheFooterUntilSavingWorks)
+{
+    auto home = show();
+    ASSERT_TRUE(state.finishSaving());
+    const QRect footer(0, 470 - HomeView::footerHeight, 320, HomeView::footerHeight);
+    const QImage before = home->grab(footer).toImage();
+    EXPECT_EQ(home->saveNoticeText(), QString());
+
+    ASSERT_TRUE(QFile::setPermissions(state.fileURL(), QFile::ReadOwner));
+    ASSERT_TRUE(state.addWish(QStringLiteral("저장이 안 되는 소원")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state.saveFailure().has_value(); }, 60000));
+    EXPECT_EQ(home->saveNoticeText(), QStringLiteral("소원이 저장되지 않고 있어요 · ~/data/Tumbolt/data.json"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->grab(footer).toImage() != before; }, 5000));
+
+    ASSERT_TRUE(QFile::setPermissions(state.fileURL(), QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(state.addWish(QStringLiteral("다시 저장되는 소원")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state.saveFailure().has_value(); }, 60000));
+    EXPECT_EQ(home->saveNoticeText(), QString());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->grab(footer).toImage() == before; }, 5000));
 }
 
 TEST_F(HomeViewTest, VersionLabel)
