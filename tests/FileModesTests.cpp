@@ -39,4 +39,37 @@ TEST(FileModes, ShootAndRenderLeaveTheUserDataAlone)
     }
 }
 
+TEST(FileModes, AMissingFolderIsMadeAndOneThatCannotBeIsNamed)
+{
+    QtTestApplication::ensure();
+    TemporaryDataHome home;
+    TemporaryDataHome::write(home.root() + "/a-file", "x");
+    const struct {
+        const char *flag;
+        QString directory;
+        int status;
+        QByteArray message; // on standard error
+    } cases[] = {
+        {"--render", home.root() + "/new/deeper/render", 0, "rendered to "},
+        {"--shoot", home.root() + "/new/deeper/shoot", 0, "shot 14 screens to "},
+        {"--render", home.root() + "/a-file/render", 1, "could not create the folder "},
+        {"--shoot", home.root() + "/a-file/shoot", 1, "could not create the folder "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.directory.toStdString());
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        env.remove("QT_QPA_PLATFORM");
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(TUMBOLT_BINARY), {QString::fromLatin1(c.flag), c.directory});
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitCode(), c.status);
+        const QByteArray err = program.readAllStandardError();
+        EXPECT_TRUE(err.contains(c.message + c.directory.toUtf8() + "\n")) << err.constData();
+        EXPECT_EQ(QDir(c.directory).entryList({"*.png"}).isEmpty(), c.status != 0);
+    }
+}
+
 } // namespace
