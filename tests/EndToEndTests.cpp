@@ -1,8 +1,12 @@
 // The real program on a real X server with a real tray host: first run
 // through onboarding, a wish, the idle rock letting a click through, quitting
-// from the tray menu. Driven from outside with xdotool, as a person would.
+// from the tray menu; the start on a data folder an unlucky machine left odd,
+// and a signal in the first moments. Driven from outside with xdotool, as a
+// person would.
 
+#include "AppState.h"
 #include "BackgroundHttpServer.h"
+#include "HostileFile.h"
 #include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
 #include "XSession.h"
@@ -17,8 +21,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <numbers>
+#include <sys/stat.h>
 
 namespace {
 
@@ -144,9 +150,9 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
     x.click(at(wishField));
     x.type(QStringLiteral("hello rock"));
     x.key(QStringLiteral("Return"));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return TemporaryDataHome::read(home.dataFile()).contains("\"text\":\"hello rock\"");
-    }, 5000)) << TemporaryDataHome::read(home.dataFile()).left(300).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return TemporaryDataHome::read(home.dataFile()).contains("\"text\":\"hello rock\""); }, 5000))
+        << TemporaryDataHome::read(home.dataFile()).left(300).toStdString();
     const QJsonObject saved = document(home);
     EXPECT_TRUE(saved.value("hasOnboarded").toBool());
     EXPECT_FALSE(saved.value("usesCustomRock").toBool());
@@ -154,51 +160,61 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
 
     // The idle rock: a window of its own that lets a click through to the
     // window beneath it (xev prints the clicks it gets).
-    auto xev = XSession::launch(QStringLiteral("xev"), {"-geometry", "700x500+40+250", "-event", "button"}, x.environment());
+    auto xev =
+        XSession::launch(QStringLiteral("xev"), {"-geometry", "700x500+40+250", "-event", "button"}, x.environment());
     struct XevGuard {
         QProcess &process;
         ~XevGuard() { XSession::stop(process); }
     } xevGuard{*xev};
     const QRect xevArea(40, 250, 700, 500);
     // xev's window carries no class, only its title.
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return !x.run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Event Tester$"})
-                    .trimmed()
-                    .isEmpty();
-    }, 5000)) << "xev did not map its window";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !x.run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Event Tester$"})
+                        .trimmed()
+                        .isEmpty();
+        },
+        5000))
+        << "xev did not map its window";
     x.moveMouse(QPoint(300, 450));
     // The rock comes to rest beside the cursor, over xev's window: the same
     // place for a third of a second.
     std::optional<QRect> rock;
     QElapsedTimer still;
     still.start();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const std::optional<QRect> now = idleRock(x);
-        if (now != rock) {
-            rock = now;
-            still.restart();
-        }
-        return rock && xevArea.contains(rock->center()) && still.elapsed() >= 300;
-    }, 8000)) << (rock ? QStringLiteral("%1,%2").arg(rock->x()).arg(rock->y()).toStdString() : "no idle rock");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<QRect> now = idleRock(x);
+            if (now != rock) {
+                rock = now;
+                still.restart();
+            }
+            return rock && xevArea.contains(rock->center()) && still.elapsed() >= 300;
+        },
+        8000))
+        << (rock ? QStringLiteral("%1,%2").arg(rock->x()).arg(rock->y()).toStdString() : "no idle rock");
     xev->readAll();
     x.click(rock->center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return xev->bytesAvailable() > 0 && xev->peek(4096).contains("ButtonPress"); }, 3000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return xev->bytesAvailable() > 0 && xev->peek(4096).contains("ButtonPress"); }, 3000))
         << "the click did not reach the window under the rock";
 
     // Quit from the tray menu.
     x.click(icon->center(), 3);
     std::optional<QRect> menu;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        for (qulonglong window : x.windowsOfClass(QStringLiteral("^tumbolt$"))) {
-            const QRect g = x.geometry(window);
-            if (g.height() < 60 && g.width() > 40 && g.width() < 300 && x.isViewable(window)
-                && g.top() > icon->bottom()) {
-                menu = g;
-                return true;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (qulonglong window : x.windowsOfClass(QStringLiteral("^tumbolt$"))) {
+                const QRect g = x.geometry(window);
+                if (g.height() < 60 && g.width() > 40 && g.width() < 300 && x.isViewable(window)
+                    && g.top() > icon->bottom()) {
+                    menu = g;
+                    return true;
+                }
             }
-        }
-        return false;
-    }, 5000));
+            return false;
+        },
+        5000));
     x.click(menu->center());
     ASSERT_TRUE(program->waitForFinished(10000)) << "the program did not quit";
     EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
@@ -209,6 +225,120 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
     for (const char *event : {"App Launched", "Panel Opened", "Wish Created", "App Quit"}) {
         EXPECT_TRUE(events.contains(QString::fromLatin1(event))) << event << " in " << events.join(", ").toStdString();
     }
+}
+
+// Whatever the data folder holds, the tray icon shows, and a TERM ends the
+// program in order.
+TEST_F(EndToEnd, TheTrayIconShowsWhateverTheDataFolderHolds)
+{
+    QString missing;
+    ASSERT_TRUE(XSession::toolsAvailable(&missing)) << "install with scripts/setup: " << missing.toStdString();
+    XSession x;
+    ASSERT_TRUE(x.isReady()) << x.error().toStdString();
+    using Kind = HostileFile::Kind;
+    const struct {
+        const char *name;
+        const char *entry; // in the data folder
+        HostileFile file;
+        bool readOnlyFolder;
+        bool keptAsIs = true; // an odd lock is ours to take over
+    } cases[] = {
+        {"read-only data folder", "data.json", {"document", Kind::bytes, R"({"hasOnboarded":true,"wishes":[]})"}, true},
+        {"empty lock file", "instance.lock", {"empty", Kind::bytes, ""}, false, false},
+        {"lock folder that cannot be removed", "instance.lock/inside", {"file", Kind::bytes, "x"}, false},
+        {"FIFO as data.json", "data.json", {"fifo", Kind::fifo, {}}, false},
+        {"FIFO as data.json in a read-only folder", "data.json", {"fifo", Kind::fifo, {}}, true},
+        {"data.json a link to /dev/zero", "data.json", {"link", Kind::deviceLink, {}}, false},
+        {"FIFO as analytics.json", "analytics.json", {"fifo", Kind::fifo, {}}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryDataHome home;
+        const QString path = home.folder() + u'/' + QString::fromLatin1(c.entry);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        ASSERT_TRUE(c.file.make(path));
+        if (c.readOnlyFolder) {
+            ASSERT_TRUE(QFile::setPermissions(home.folder(), QFile::ReadOwner | QFile::ExeOwner));
+        }
+
+        QProcessEnvironment env = x.environment();
+        env.insert("XDG_DATA_HOME", home.dataHome());
+        env.insert("HOME", home.root());
+        auto program = XSession::launch(QStringLiteral(TUMBOLT_BINARY), {}, env);
+        struct Guard {
+            QProcess &process;
+            ~Guard() { XSession::stop(process); }
+        } guard{*program};
+        EXPECT_TRUE(QTest::qWaitFor([&] { return windowOfSize(x, QSize(22, 22)).has_value(); }, 15000))
+            << program->readAll().toStdString();
+        ::kill(pid_t(program->processId()), SIGTERM);
+        ASSERT_TRUE(program->waitForFinished(10000));
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+        // The odd entry is where it was or set aside, never read or replaced.
+        if (c.keptAsIs) {
+            EXPECT_FALSE(c.file
+                             .findIn(QFileInfo(path).absolutePath(),
+                                     {QFileInfo(path).fileName(), QStringLiteral("*-unreadable-*")})
+                             .isEmpty());
+        }
+        QFile::setPermissions(home.folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+}
+
+// Whether a process catches SIGTERM now, from /proc/<pid>/status.
+bool catchesTerm(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("SigCgt:"))
+            return line.mid(7).trimmed().toULongLong(nullptr, 16) & (1ull << (SIGTERM - 1));
+    }
+    return false;
+}
+
+TEST_F(EndToEnd, ASignalWhileAHeavyDocumentLoadsEndsInAnOrderlyQuit)
+{
+    QString missing;
+    ASSERT_TRUE(XSession::toolsAvailable(&missing)) << "install with scripts/setup: " << missing.toStdString();
+    XSession x;
+    ASSERT_TRUE(x.isReady()) << x.error().toStdString();
+    TemporaryDataHome home;
+    // 1,000 drawn wishes of 300 points: the start takes a while.
+    SaveData heavy;
+    heavy.hasOnboarded = true;
+    for (int i = 0; i < 1000; ++i) {
+        QList<DrawingStroke> strokes(3);
+        for (int p = 0; p < 300; ++p)
+            strokes[p % 3].points.append({12.5 + p * 0.731, 40.25 + (p % 13) * 2.0});
+        heavy.wishes.append(
+            Wish{QUuid::createUuid(), Wish::drawingText, Timestamp{786297600.0 + i}, strokes, 0.5, std::nullopt});
+    }
+    const QByteArray document = heavy.encoded();
+    TemporaryDataHome::write(home.dataFile(), document);
+
+    QProcessEnvironment env = x.environment();
+    env.insert("XDG_DATA_HOME", home.dataHome());
+    env.insert("HOME", home.root());
+    auto program = XSession::launch(QStringLiteral(TUMBOLT_BINARY), {}, env);
+    struct Guard {
+        QProcess &process;
+        ~Guard() { XSession::stop(process); }
+    } guard{*program};
+    ASSERT_TRUE(program->waitForStarted());
+    const qint64 pid = program->processId();
+    // The handler is in place before the document is read, so the signal
+    // lands while the program is still starting: no tray icon yet.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return catchesTerm(pid) || program->state() == QProcess::NotRunning; }, 10000));
+    const bool iconShown = windowOfSize(x, QSize(22, 22)).has_value();
+    ::kill(pid_t(pid), SIGTERM);
+    ASSERT_TRUE(program->waitForFinished(10000));
+    EXPECT_FALSE(iconShown);
+    EXPECT_EQ(program->exitStatus(), QProcess::NormalExit) << program->readAll().toStdString();
+    EXPECT_EQ(program->exitCode(), 0);
+    EXPECT_EQ(TemporaryDataHome::read(home.dataFile()), document);
 }
 
 } // namespace

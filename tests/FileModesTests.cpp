@@ -34,7 +34,9 @@ TEST(FileModes, ShootAndRenderLeaveTheUserDataAlone)
         EXPECT_EQ(TemporaryDataHome::read(home.dataFile()), document) << flag;
         EXPECT_EQ(QDir(out).entryList({"*.png"}).size(), QString(flag) == "--shoot" ? 14 : 8) << flag;
         const QByteArray summary = program.readAllStandardError();
-        EXPECT_TRUE(summary.contains(QString(QString(flag) == "--shoot" ? "shot 14 screens to " : "rendered to ").toUtf8() + out.toUtf8() + "\n"))
+        EXPECT_TRUE(
+            summary.contains(QString(QString(flag) == "--shoot" ? "shot 14 screens to " : "rendered to ").toUtf8()
+                             + out.toUtf8() + "\n"))
             << summary.constData();
     }
 }
