@@ -205,6 +205,7 @@ TEST_F(OnboardingViewTest, DrawKeepChooseTheStockRockAndFinish)
     EXPECT_TRUE(state->hasOnboarded());
 
     // What the next launch finds.
+    ASSERT_TRUE(state->finishSaving());
     const AppState reloaded;
     EXPECT_TRUE(reloaded.hasOnboarded());
     EXPECT_EQ(reloaded.customRockShape(), drawn);
@@ -307,6 +308,7 @@ TEST_F(OnboardingViewTest, KeptOutlineResumesAtTheChooseStep)
         EXPECT_EQ(view->step(), Step::choose);
         EXPECT_TRUE(state->usesCustomRock());
         EXPECT_TRUE(state->isChoosingRock());
+        ASSERT_TRUE(state->finishSaving());
         EXPECT_EQ(AppState().usesCustomRock(), true); // saved
         expectEvents({
             {"Onboarding Started", {{"resumed", true}}},

@@ -158,6 +158,7 @@ TEST_F(SettingsViewTest, TwoSliderStepsRecordTwoChanges)
     EXPECT_EQ(settingChanges(),
               (QList<QJsonObject>{change("idle_rock_scale", 1.0, 1.25), change("idle_rock_scale", 1.25, 1.5)}));
     // Saved in the data document.
+    ASSERT_TRUE(state->finishSaving());
     EXPECT_EQ(AppState().idleRockScale(), 1.5);
 }
 
