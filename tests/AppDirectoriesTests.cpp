@@ -56,6 +56,14 @@ TEST_F(PrivateModes, AnExistingLooseFolderIsTightened)
     EXPECT_EQ(mode(home.dataHome()), parent); // a parent that exists is not ours to change
 }
 
+TEST_F(PrivateModes, AReadOnlyFolderIsNotMadeWritable)
+{
+    ASSERT_TRUE(QDir().mkpath(home.folder()));
+    ASSERT_EQ(::chmod(QFile::encodeName(home.folder()).constData(), 0555), 0);
+    AppDirectories::dataFolder();
+    EXPECT_EQ(mode(home.folder()), 0500);
+}
+
 TEST_F(PrivateModes, DocumentStoreAndSetAsideCopiesAre0600)
 {
     QtTestApplication::ensure();

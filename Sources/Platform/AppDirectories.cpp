@@ -40,12 +40,13 @@ bool AppDirectories::makePrivateFolder(const QString &path)
         else if (!QFileInfo(current).isDir())
             return false;
     }
-    // Our own folder holds private data: tighten it when it is ours.
+    // Our own folder holds private data: others lose their access.
     const QByteArray name = QFile::encodeName(absolute);
     struct stat st { };
     if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    if (st.st_uid == ::getuid() && (st.st_mode & 07777) != S_IRWXU)
-        ::chmod(name.constData(), S_IRWXU);
+    // Only tightened: a folder the user made read-only stays so.
+    if (st.st_uid == ::getuid() && (st.st_mode & 07077))
+        ::chmod(name.constData(), st.st_mode & S_IRWXU);
     return true;
 }

@@ -13,7 +13,7 @@ QString dataFolder();
 // The user's temporary directory, without a trailing slash.
 QString temporary();
 // Creates `path` with any missing parents, each 0700 whatever the umask, and
-// tightens the last folder to 0700 when this user owns it: it holds private
-// data. Returns whether the folder exists now.
+// takes group and others' access from the last folder when this user owns
+// it: it holds private data. Returns whether the folder exists now.
 bool makePrivateFolder(const QString &path);
 } // namespace AppDirectories

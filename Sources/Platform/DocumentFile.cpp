@@ -82,8 +82,10 @@ bool DocumentFile::setAside(const QString &path, const QString &target)
         if (errno != EINVAL || ::lstat(to.constData(), &st) == 0 || ::rename(from.constData(), to.constData()) != 0)
             return false;
     }
+    // Owner-only; a link is left as it is (chmod would follow it), a
+    // folder keeps the owner's search right.
     struct stat st { };
-    if (::lstat(to.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::getuid())
-        ::chmod(to.constData(), st.st_mode & (S_IRUSR | S_IWUSR));
+    if (::lstat(to.constData(), &st) == 0 && !S_ISLNK(st.st_mode) && st.st_uid == ::getuid())
+        ::chmod(to.constData(), st.st_mode & (S_ISDIR(st.st_mode) ? S_IRWXU : S_IRUSR | S_IWUSR));
     return true;
 }

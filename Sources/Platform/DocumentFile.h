@@ -25,8 +25,8 @@ struct Contents {
 Contents read(const QString &path, qint64 maxBytes);
 
 // Moves `path` (the entry itself, never a link's target) to `target` in the
-// same folder without replacing anything there, then leaves a plain file
-// readable by its owner only. False when it could not be moved.
+// same folder without replacing anything there, then leaves it to its owner
+// only. False when it could not be moved.
 bool setAside(const QString &path, const QString &target);
 
 } // namespace DocumentFile
