@@ -268,7 +268,7 @@ void AppState::persist()
 bool AppState::finishSaving()
 {
     if (!m_writer)
-        return m_saveFailure == std::nullopt;
+        return m_canPersist;
     DocumentWriter::Result result = m_writer->waitForWritten();
     applySaveResult(result.generation, result.ok, result.error);
     if (!result.ok && m_canPersist) {
