@@ -59,6 +59,9 @@ void DocumentWriter::run()
 
         Result result{generation, true, {}};
         result.ok = AtomicFile::write(m_path, encode(), &result.error);
+        // The snapshot may be the last owner of a large document: let it go
+        // before the lock, so a save on the UI thread never waits for that.
+        encode = nullptr;
 
         lock.lock();
         m_busy = false;
