@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class BoundedReply;
 class QNetworkReply;
 
 class UpdateCheck : public QObject {
@@ -49,7 +50,9 @@ public:
 
     // Fetches the feed unless the result is already known or there is no
     // running version; returns at once and updates result() when the answer
-    // arrives (at most 5 seconds later).
+    // arrives (at most 5 seconds later, however slowly it comes). The feed is
+    // untrusted: a body over 64 KiB, or a "version" that is not digits and
+    // dots of at most 32 characters, counts as unreadable.
     void ask();
 
     // True when version a is newer than version b: their parts() compared in
@@ -68,7 +71,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void take(QNetworkReply *reply);
+    void take(QNetworkReply *reply, BoundedReply &body);
     void setResult(Result result);
 
     const std::optional<QString> m_runningVersion;

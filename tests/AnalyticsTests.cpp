@@ -544,6 +544,8 @@ TEST_F(AnalyticsTest, TrackingThe50thQueuedEventStartsAFlush)
     ASSERT_TRUE(settled(analytics));
     ASSERT_EQ(analytics.queue().size(), 48);
     server.clearRequests();
+    // The pause the 503 asked for is over.
+    clock.set(clock.now().addMSecs(Analytics::retryDelayMs(analytics.refusals())));
 
     analytics.track("Forty-ninth");
     EXPECT_FALSE(analytics.isFlushing());
