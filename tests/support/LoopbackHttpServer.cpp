@@ -228,7 +228,7 @@ void LoopbackHttpServer::serve(QTcpSocket *socket, const Request &request)
         + reasonPhrase(response.status) + "\r\n";
     for (const auto &header : response.headers)
         out += header.first + ": " + header.second + "\r\n";
-    if (!hasHeader(response.headers, "Content-Length"))
+    if (response.announceLength && !hasHeader(response.headers, "Content-Length"))
         out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     if (!hasHeader(response.headers, "Connection"))
         out += "Connection: close\r\n";

@@ -52,12 +52,13 @@ public:
         };
         int status = 200;
         QByteArray body;
-        // Sent as given; Content-Length and "Connection: close" are added
-        // unless present.
+        // Sent as given; Content-Length (see announceLength) and
+        // "Connection: close" are added unless present.
         Headers headers;
         Behaviour behaviour = Behaviour::answer;
-        int intervalMs = 0;     // trickle only
-        qint64 streamSize = 0;  // stream only
+        int intervalMs = 0;          // trickle only
+        qint64 streamSize = 0;       // stream only
+        bool announceLength = true;  // false: no Content-Length, the close ends the body
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
