@@ -90,8 +90,8 @@ Analytics::Answer answerOf(QNetworkReply *reply, const BoundedReply *body)
 
 // Posts one part of a batch and calls `done` on `context`'s thread with the
 // answer. An absent body has nothing to send and counts as delivered.
-void post(QNetworkAccessManager *network, const std::optional<QByteArray> &body, const QUrl &url,
-          QObject *context, std::function<void(Analytics::Answer)> done)
+void post(QNetworkAccessManager *network, const std::optional<QByteArray> &body, const QUrl &url, QObject *context,
+          std::function<void(Analytics::Answer)> done)
 {
     if (!body) {
         done(Analytics::Answer::nothingToSend);
@@ -108,8 +108,7 @@ void post(QNetworkAccessManager *network, const std::optional<QByteArray> &body,
 
 // The same, waiting on this thread's own event loop. A quit of the thread
 // (the caller gave up) ends the wait as a failed transfer.
-Analytics::Answer postAndWait(QNetworkAccessManager &network, const std::optional<QByteArray> &body,
-                              const QUrl &url)
+Analytics::Answer postAndWait(QNetworkAccessManager &network, const std::optional<QByteArray> &body, const QUrl &url)
 {
     if (!body)
         return Analytics::Answer::nothingToSend;
@@ -266,8 +265,7 @@ void Analytics::restore()
     if (count != std::floor(count) || count < 0 || count > std::numeric_limits<int>::max())
         return;
     bool wrongType = false;
-    const std::optional<QString> lastSeen =
-        optionalString(store, QLatin1String("lastSeenVersion"), &wrongType);
+    const std::optional<QString> lastSeen = optionalString(store, QLatin1String("lastSeenVersion"), &wrongType);
     const auto events = pendingRecords(store, QLatin1String("pendingEvents"));
     const auto profiles = pendingRecords(store, QLatin1String("pendingProfiles"));
     if (wrongType || !events || !profiles)
@@ -322,13 +320,11 @@ void Analytics::start()
     m_launchCount += 1;
 
     const bool isFirstLaunch = m_launchCount == 1;
-    const bool isAfterUpdate =
-        !isFirstLaunch && m_lastSeenVersion && *m_lastSeenVersion != m_environment.appVersion;
+    const bool isAfterUpdate = !isFirstLaunch && m_lastSeenVersion && *m_lastSeenVersion != m_environment.appVersion;
     track(QStringLiteral("App Launched"),
           {{QLatin1String("is_first_launch"), isFirstLaunch},
            {QLatin1String("is_after_update"), isAfterUpdate},
-           {QLatin1String("previous_app_version"),
-            m_lastSeenVersion ? QJsonValue(*m_lastSeenVersion) : QJsonValue()}});
+           {QLatin1String("previous_app_version"), m_lastSeenVersion ? QJsonValue(*m_lastSeenVersion) : QJsonValue()}});
     if (isFirstLaunch) {
         engage(QStringLiteral("$set_once"),
                {{QLatin1String("first_seen_at"), m_installedAt.toDateTime().toString(Qt::ISODate)},
@@ -337,17 +333,19 @@ void Analytics::start()
                 {QLatin1String("install_mac_model"), m_environment.macModel}});
     }
     if (isAfterUpdate) {
-        track(QStringLiteral("App Updated"), {{QLatin1String("from_app_version"), *m_lastSeenVersion},
-                                              {QLatin1String("to_app_version"), m_environment.appVersion}});
+        track(QStringLiteral("App Updated"),
+              {{QLatin1String("from_app_version"), *m_lastSeenVersion},
+               {QLatin1String("to_app_version"), m_environment.appVersion}});
     }
     m_lastSeenVersion = m_environment.appVersion;
     engage(QStringLiteral("$add"), {{QLatin1String("total_launches"), 1}});
-    engage(QStringLiteral("$set"), {{QLatin1String("app_version"), m_environment.appVersion},
-                                    {QLatin1String("os_version"), m_environment.osVersion},
-                                    {QLatin1String("mac_model"), m_environment.macModel},
-                                    {QLatin1String("locale"), SystemInfo::localeIdentifier()},
-                                    {QLatin1String("timezone"), SystemInfo::timeZoneIdentifier()},
-                                    {QLatin1String("screen_count"), SystemInfo::screenCount()}});
+    engage(QStringLiteral("$set"),
+           {{QLatin1String("app_version"), m_environment.appVersion},
+            {QLatin1String("os_version"), m_environment.osVersion},
+            {QLatin1String("mac_model"), m_environment.macModel},
+            {QLatin1String("locale"), SystemInfo::localeIdentifier()},
+            {QLatin1String("timezone"), SystemInfo::timeZoneIdentifier()},
+            {QLatin1String("screen_count"), SystemInfo::screenCount()}});
     persistStore();
     startTimer();
     flush();
@@ -465,22 +463,19 @@ void Analytics::postInBackground(Batch batch)
     // The events go first, then the profiles whatever the events' outcome;
     // both answers are handled here on the main thread, and only while this
     // instance exists.
-    post(network, batch.events, m_environment.trackURL(), this,
-         [this, network, engageURL, batch](Answer events) {
-             post(network, batch.profiles, engageURL, this, [this, batch, events](Answer profiles) {
-                 settle(batch, events, profiles);
-                 m_isFlushing = false;
-                 persistStore();
-                 Q_EMIT flushFinished();
-             });
-         });
+    post(network, batch.events, m_environment.trackURL(), this, [this, network, engageURL, batch](Answer events) {
+        post(network, batch.profiles, engageURL, this, [this, batch, events](Answer profiles) {
+            settle(batch, events, profiles);
+            m_isFlushing = false;
+            persistStore();
+            Q_EMIT flushFinished();
+        });
+    });
 }
 
 void Analytics::settle(const Batch &batch, Answer events, Answer profiles)
 {
-    const auto isGone = [](Answer answer) {
-        return answer == Answer::delivered || answer == Answer::nothingToSend;
-    };
+    const auto isGone = [](Answer answer) { return answer == Answer::delivered || answer == Answer::nothingToSend; };
     // By count from the front: records queued meanwhile stay.
     if (isGone(events))
         m_queue.remove(0, std::min(batch.eventCount, m_queue.size()));

@@ -122,7 +122,8 @@ std::optional<QString> UpdateCheck::current()
 }
 
 UpdateCheck::UpdateCheck(std::optional<QString> runningVersion, QObject *parent)
-    : QObject(parent), m_runningVersion(std::move(runningVersion))
+    : QObject(parent)
+    , m_runningVersion(std::move(runningVersion))
 {
 }
 
@@ -137,8 +138,7 @@ void UpdateCheck::ask()
     request.setTransferTimeout(deadlineMs);
     // A cached answer could hide a release; ask the host itself, and tell
     // caches on the way to do the same.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Cache-Control", "no-cache");
 
     QNetworkReply *reply = HttpSession::shared()->get(request);
@@ -160,8 +160,7 @@ void UpdateCheck::take(QNetworkReply *reply, BoundedReply &body)
     --m_inFlight;
     body.drain();
     if (const std::optional<QString> version = feedVersion(reply, body)) {
-        setResult(isNewer(*version, *m_runningVersion) ? Result::available(*version)
-                                                       : Result::upToDate());
+        setResult(isNewer(*version, *m_runningVersion) ? Result::available(*version) : Result::upToDate());
     }
     Q_EMIT finished();
 }

@@ -39,8 +39,7 @@ public:
     static std::optional<QString> current();
 
     // Without a running version ask() never sends anything.
-    explicit UpdateCheck(std::optional<QString> runningVersion = current(),
-                         QObject *parent = nullptr);
+    explicit UpdateCheck(std::optional<QString> runningVersion = current(), QObject *parent = nullptr);
 
     // Whether a request is on its way.
     bool isChecking() const { return m_inFlight > 0; }

@@ -64,9 +64,8 @@ bool isUuidText(const QString &text)
 }
 
 // The keys every event carries besides the caller's.
-const QSet<QString> commonKeys = {"platform",           "app_version", "os_version", "mac_model",
-                                  "locale",             "timezone",    "launch_number",
-                                  "days_since_install", "local_hour",  "local_weekday",
+const QSet<QString> commonKeys = {"platform", "app_version",   "os_version",         "mac_model",  "locale",
+                                  "timezone", "launch_number", "days_since_install", "local_hour", "local_weekday",
                                   "$os"};
 const QSet<QString> identityKeys = {"token", "distinct_id", "$device_id", "time", "$insert_id"};
 
@@ -186,10 +185,7 @@ protected:
     }
 
     QString storePath() const { return home.folder() + QStringLiteral("/analytics.json"); }
-    QJsonObject stored() const
-    {
-        return QJsonDocument::fromJson(TemporaryDataHome::read(storePath())).object();
-    }
+    QJsonObject stored() const { return QJsonDocument::fromJson(TemporaryDataHome::read(storePath())).object(); }
     // The records of a stored queue, decoded from their JSON texts.
     QList<QJsonObject> storedQueue(const char *key) const
     {
@@ -203,8 +199,7 @@ protected:
     {
         QJsonArray events;
         for (int i = 0; i < s.events; ++i) {
-            const QJsonObject r{{"event", QStringLiteral("Seeded %1").arg(i)},
-                                {"properties", QJsonObject{{"n", i}}}};
+            const QJsonObject r{{"event", QStringLiteral("Seeded %1").arg(i)}, {"properties", QJsonObject{{"n", i}}}};
             events.append(QString::fromUtf8(compact(r)));
         }
         QJsonArray profiles;
@@ -212,12 +207,9 @@ protected:
             const QJsonObject p{{"$token", token}, {"$set", QJsonObject{{"n", i}}}};
             profiles.append(QString::fromUtf8(compact(p)));
         }
-        QJsonObject store{{"deviceID", storedDeviceID},
-                          {"isEnabled", s.isEnabled},
-                          {"launchCount", s.launchCount},
-                          {"installedAt", storeSeconds(s.installedAt)},
-                          {"pendingEvents", events},
-                          {"pendingProfiles", profiles}};
+        QJsonObject store{{"deviceID", storedDeviceID},   {"isEnabled", s.isEnabled},
+                          {"launchCount", s.launchCount}, {"installedAt", storeSeconds(s.installedAt)},
+                          {"pendingEvents", events},      {"pendingProfiles", profiles}};
         if (s.lastSeenVersion)
             store.insert("lastSeenVersion", *s.lastSeenVersion);
         TemporaryDataHome::write(storePath(), compact(store));
@@ -299,8 +291,8 @@ TEST_F(AnalyticsTest, LaunchRecordsTellFirstLaunchRepeatAndUpdate)
         }
         EXPECT_EQ(profile(analytics.profileQueue(), "$add"), QJsonObject({{"total_launches", 1}}));
         const QJsonObject set = profile(analytics.profileQueue(), "$set");
-        EXPECT_EQ(keySet(set), QSet<QString>({"app_version", "os_version", "mac_model", "locale",
-                                              "timezone", "screen_count"}));
+        EXPECT_EQ(keySet(set),
+                  QSet<QString>({"app_version", "os_version", "mac_model", "locale", "timezone", "screen_count"}));
         EXPECT_EQ(set.value("app_version"), QJsonValue(c.running));
         EXPECT_EQ(set.value("timezone"), QJsonValue("Asia/Seoul"));
         EXPECT_EQ(set.value("locale"), QJsonValue(SystemInfo::localeIdentifier()));
@@ -345,12 +337,14 @@ TEST_F(AnalyticsTest, StoreFileIsPrivateAndQueuesSurviveARestart)
     Analytics analytics(environment());
     analytics.start();
     ASSERT_TRUE(settled(analytics));
-    analytics.track("Tricky", {{"text", QStringLiteral("quote\" backslash\\ newline\n tab\t "
-                                                       "control\x01 separator\u2028 돌 🪨")}});
+    analytics.track("Tricky",
+                    {{"text",
+                      QStringLiteral("quote\" backslash\\ newline\n tab\t "
+                                     "control\x01 separator\u2028 돌 🪨")}});
     analytics.stop();
     ASSERT_EQ(analytics.queue().size(), 3);
 
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(QFile::encodeName(storePath()).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u);
     const QByteArray file = TemporaryDataHome::read(storePath());
@@ -378,15 +372,16 @@ TEST_F(AnalyticsTest, EventPropertiesLayerCommonThenCallerThenIdentity)
     analytics.start();
     ASSERT_TRUE(settled(analytics));
 
-    analytics.track("Rock Broken", {{"launch_number", 99},
-                                    {"locale", "xx_XX"},
-                                    {"pieces", 3},
-                                    {"note", QJsonValue()}, // absent: left out
-                                    {"token", "mine"},
-                                    {"time", 1},
-                                    {"distinct_id", "me"},
-                                    {"$device_id", "mine"},
-                                    {"$insert_id", "same"}});
+    analytics.track("Rock Broken",
+                    {{"launch_number", 99},
+                     {"locale", "xx_XX"},
+                     {"pieces", 3},
+                     {"note", QJsonValue()}, // absent: left out
+                     {"token", "mine"},
+                     {"time", 1},
+                     {"distinct_id", "me"},
+                     {"$device_id", "mine"},
+                     {"$insert_id", "same"}});
     ASSERT_EQ(analytics.queue().size(), 2);
     const QJsonObject broken = analytics.queue().last();
     EXPECT_EQ(keySet(broken), QSet<QString>({"event", "properties"}));
@@ -441,8 +436,7 @@ TEST_F(AnalyticsTest, DaysSinceInstallCountsCalendarDaysInTheUserZone)
         seed({.installedAt = c.installedAt});
         Analytics analytics(environment());
         analytics.start();
-        EXPECT_EQ(properties(analytics.queue(), "App Launched").value("days_since_install"),
-                  QJsonValue(c.days));
+        EXPECT_EQ(properties(analytics.queue(), "App Launched").value("days_since_install"), QJsonValue(c.days));
         ASSERT_TRUE(settled(analytics));
     }
 }
@@ -645,8 +639,8 @@ TEST_F(AnalyticsTest, ServerAnswersDecideWhatStaysQueued)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        for (const auto &[path, status] : {std::pair{QByteArray("/track"), c.trackStatus},
-                                           std::pair{QByteArray("/engage"), c.engageStatus}}) {
+        for (const auto &[path, status] :
+             {std::pair{QByteArray("/track"), c.trackStatus}, std::pair{QByteArray("/engage"), c.engageStatus}}) {
             if (status == dropConnection) {
                 server.drop(path);
             } else if (status < refuseConnection) {
@@ -734,8 +728,13 @@ TEST_F(AnalyticsTest, TryLaterAnswersBackOffUntilTheServiceAnswers)
     const struct {
         int refusals;
         qint64 delayMs;
-    } delays[] = {{0, 30000}, {1, 60000}, {2, 120000}, {3, 240000}, {4, 480000},
-                  {5, Analytics::maxRetryDelayMs}, {40, Analytics::maxRetryDelayMs}};
+    } delays[] = {{0, 30000},
+                  {1, 60000},
+                  {2, 120000},
+                  {3, 240000},
+                  {4, 480000},
+                  {5, Analytics::maxRetryDelayMs},
+                  {40, Analytics::maxRetryDelayMs}};
     for (const auto &d : delays) {
         SCOPED_TRACE(d.refusals);
         EXPECT_EQ(Analytics::retryDelayMs(d.refusals), d.delayMs);
@@ -969,8 +968,7 @@ TEST_F(AnalyticsTest, SynchronousFlushGivesUpAfterTwoSeconds)
             // Nothing settled: all kept for the next launch, "App Quit" included.
             ASSERT_EQ(analytics.queue().size(), 6);
             EXPECT_EQ(analytics.queue().last().value("event"), QJsonValue("App Quit"));
-            EXPECT_EQ(analytics.queue().last().value("properties").toObject().value("uptime_seconds"),
-                      QJsonValue(75));
+            EXPECT_EQ(analytics.queue().last().value("properties").toObject().value("uptime_seconds"), QJsonValue(75));
             EXPECT_EQ(analytics.profileQueue().size(), 2);
             EXPECT_EQ(storedQueue("pendingEvents"), analytics.queue());
             EXPECT_EQ(storedQueue("pendingProfiles"), analytics.profileQueue());
@@ -1019,8 +1017,7 @@ TEST_F(AnalyticsTest, UnusableStoreGivesFreshDefaults)
         {"installedAt a string", "{" + valid + R"(,"launchCount":3,"installedAt":"2026-01-01"})"},
         {"lastSeenVersion a number", "{" + valid + R"(,"launchCount":3,"installedAt":5,"lastSeenVersion":2})"},
         {"pendingEvents not an array", "{" + valid + R"(,"launchCount":3,"installedAt":5,"pendingEvents":"[]"})"},
-        {"pendingProfiles holds a number",
-         "{" + valid + R"(,"launchCount":3,"installedAt":5,"pendingProfiles":[1])"},
+        {"pendingProfiles holds a number", "{" + valid + R"(,"launchCount":3,"installedAt":5,"pendingProfiles":[1])"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -5,7 +5,10 @@
 #include <algorithm>
 
 BoundedReply::BoundedReply(QNetworkReply *reply, qint64 keep, qint64 limit)
-    : QObject(reply), m_reply(reply), m_keep(std::min(keep, limit)), m_limit(limit)
+    : QObject(reply)
+    , m_reply(reply)
+    , m_keep(std::min(keep, limit))
+    , m_limit(limit)
 {
     m_reply->setReadBufferSize(chunkSize);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &BoundedReply::checkAnnouncedLength);

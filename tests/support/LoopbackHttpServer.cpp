@@ -63,7 +63,8 @@ bool LoopbackHttpServer::Request::hasHeader(QByteArrayView name) const
     return ::hasHeader(headers, name);
 }
 
-LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent)
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -96,8 +97,7 @@ void LoopbackHttpServer::setResponse(const QByteArray &path, Response response)
     m_responses.insert(path, std::move(response));
 }
 
-void LoopbackHttpServer::respond(const QByteArray &path, int status, QByteArray body,
-                                 Headers headers)
+void LoopbackHttpServer::respond(const QByteArray &path, int status, QByteArray body, Headers headers)
 {
     setResponse(path, {status, std::move(body), std::move(headers), Response::Behaviour::answer});
 }
@@ -205,27 +205,21 @@ void LoopbackHttpServer::read(QTcpSocket *socket)
 void LoopbackHttpServer::serve(QTcpSocket *socket, const Request &request)
 {
     const auto registered = m_responses.constFind(request.path);
-    const Response response = registered != m_responses.cend()
-        ? *registered
-        : Response{404, {}, {}, Response::Behaviour::answer};
+    const Response response =
+        registered != m_responses.cend() ? *registered : Response{404, {}, {}, Response::Behaviour::answer};
 
     switch (response.behaviour) {
-    case Response::Behaviour::neverAnswer:
-        return;
-    case Response::Behaviour::drop:
-        finish(socket);
-        return;
+    case Response::Behaviour::neverAnswer: return;
+    case Response::Behaviour::drop: finish(socket); return;
     case Response::Behaviour::answer:
     case Response::Behaviour::truncate:
     case Response::Behaviour::trickle:
-    case Response::Behaviour::stream:
-        break;
+    case Response::Behaviour::stream: break;
     }
 
     const bool streamed = response.behaviour == Response::Behaviour::stream;
     const qint64 length = streamed ? response.streamSize : response.body.size();
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + reasonPhrase(response.status) + "\r\n";
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &header : response.headers)
         out += header.first + ": " + header.second + "\r\n";
     if (response.announceLength && !hasHeader(response.headers, "Content-Length"))
@@ -243,12 +237,8 @@ void LoopbackHttpServer::serve(QTcpSocket *socket, const Request &request)
         writeBody(socket, response.body.first(response.body.size() / 2));
         finish(socket);
         return;
-    case Response::Behaviour::trickle:
-        trickle(socket, response.body, response.intervalMs);
-        return;
-    case Response::Behaviour::stream:
-        stream(socket, response.streamSize);
-        return;
+    case Response::Behaviour::trickle: trickle(socket, response.body, response.intervalMs); return;
+    case Response::Behaviour::stream: stream(socket, response.streamSize); return;
     default:
         writeBody(socket, response.body);
         finish(socket);

@@ -56,9 +56,9 @@ public:
         // "Connection: close" are added unless present.
         Headers headers;
         Behaviour behaviour = Behaviour::answer;
-        int intervalMs = 0;          // trickle only
-        qint64 streamSize = 0;       // stream only
-        bool announceLength = true;  // false: no Content-Length, the close ends the body
+        int intervalMs = 0;         // trickle only
+        qint64 streamSize = 0;      // stream only
+        bool announceLength = true; // false: no Content-Length, the close ends the body
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
