@@ -67,6 +67,7 @@ public:
     QAbstractButton *settingsButton() const { return m_settingsButton; }
     QAbstractButton *backButton() const { return m_backButton; }
     QAbstractButton *homeLink() const { return m_homeLink; }
+    QAbstractButton *websiteButton() const { return m_websiteButton; }
 
     QSize sizeHint() const override { return {320, 470}; }
 
