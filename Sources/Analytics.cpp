@@ -447,7 +447,13 @@ std::optional<Analytics::Batch> Analytics::nextBatch() const
 
 void Analytics::flush()
 {
-    if (!m_isEnabled || !canRecord() || m_isFlushing || isBackingOff())
+    if (!isBackingOff())
+        sendNextBatch();
+}
+
+void Analytics::sendNextBatch()
+{
+    if (!m_isEnabled || !canRecord() || m_isFlushing)
         return;
     std::optional<Batch> batch = nextBatch();
     if (!batch)
@@ -516,15 +522,15 @@ void Analytics::backOff()
     const qint64 delay = retryDelayMs(m_refusals);
     m_retryNotBefore = Clock::now().addMSecs(delay);
     if (m_flushTimer)
-        m_flushTimer->setInterval(int(delay));
+        m_flushTimer->start(int(delay)); // the next tick ends the pause
 }
 
 void Analytics::resetBackOff()
 {
     m_refusals = 0;
+    if (m_flushTimer && m_retryNotBefore.isValid())
+        m_flushTimer->start(flushIntervalMs);
     m_retryNotBefore = {};
-    if (m_flushTimer)
-        m_flushTimer->setInterval(flushIntervalMs);
 }
 
 void Analytics::flushSynchronously()
@@ -571,7 +577,9 @@ void Analytics::startTimer()
     delete m_flushTimer;
     m_flushTimer = new QTimer(this);
     m_flushTimer->setInterval(int(retryDelayMs(m_refusals)));
-    connect(m_flushTimer, &QTimer::timeout, this, &Analytics::flush);
+    // Its interval is the pause itself, so a tick a little early (timers
+    // may be) is not mistaken for one inside the pause.
+    connect(m_flushTimer, &QTimer::timeout, this, &Analytics::sendNextBatch);
     m_flushTimer->start();
 }
 

@@ -136,6 +136,8 @@ private:
     qint64 daysSinceInstall(const QTimeZone &zone, const QDate &today) const;
     QJsonValue distinctID() const;
     std::optional<Batch> nextBatch() const;
+    // flush() without looking at the pause; what the timer calls.
+    void sendNextBatch();
     void postInBackground(Batch batch);
     void settle(const Batch &batch, Answer events, Answer profiles);
     void backOff();
