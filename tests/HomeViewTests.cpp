@@ -37,10 +37,7 @@ protected:
         state.setHasOnboarded(true);
     }
 
-    void TearDown() override
-    {
-        qunsetenv("TUMBOLT_UPDATE_URL");
-    }
+    void TearDown() override { qunsetenv("TUMBOLT_UPDATE_URL"); }
 
     // The "Screen Viewed" records so far: screen, from_screen, entry.
     QList<QStringList> screenViews() const
@@ -50,8 +47,8 @@ protected:
             if (record.value("event") != QStringLiteral("Screen Viewed"))
                 continue;
             const QJsonObject p = record.value("properties").toObject();
-            views.append({p.value("screen").toString(), p.value("from_screen").toString("-"),
-                          p.value("entry").toString()});
+            views.append(
+                {p.value("screen").toString(), p.value("from_screen").toString("-"), p.value("entry").toString()});
         }
         return views;
     }
@@ -74,7 +71,8 @@ protected:
     }
 
     TemporaryDataHome data;
-    Analytics analytics{Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
+    Analytics analytics{
+        Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
     AppState state;
 };
 
@@ -86,8 +84,11 @@ TEST_F(HomeViewTest, ScreenViewsByEntry)
     QTest::mouseClick(home->settingsButton(), Qt::LeftButton);
     QTest::mouseClick(home->backButton(), Qt::LeftButton);
     const QList<QStringList> expected{
-        {"talk", "-", "auto"},          {"tower", "talk", "tab"},        {"customize", "tower", "shortcut"},
-        {"settings", "customize", "footer"}, {"customize", "settings", "back"},
+        {"talk", "-", "auto"},
+        {"tower", "talk", "tab"},
+        {"customize", "tower", "shortcut"},
+        {"settings", "customize", "footer"},
+        {"customize", "settings", "back"},
     };
     EXPECT_EQ(screenViews(), expected);
     EXPECT_EQ(analytics.currentScreen(), QStringLiteral("customize"));
@@ -124,8 +125,10 @@ TEST_F(HomeViewTest, SubmittingAWishShowsItOnTheTower)
 {
     auto home = show();
     ASSERT_TRUE(home->talkView());
-    const std::optional<Wish> wish = state.addWish(QStringLiteral("돌아 들어줘"));
-    Q_EMIT home->talkView()->submitted(*wish);
+    home->talkView()->setText(QStringLiteral("돌아 들어줘"));
+    home->talkView()->submit(QStringLiteral("돌아 들어줘"), QStringLiteral("button"));
+    ASSERT_EQ(state.wishes().size(), 1);
+    const std::optional<Wish> wish = state.wishes().first();
     EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() && home->towerView()->isVisible(); }));
     EXPECT_EQ(home->screen(), HomeView::Screen::tower);
     EXPECT_EQ(home->lastAddedID(), wish->id);
@@ -187,3 +190,30 @@ TEST_F(HomeViewTest, RootSwapsOnboardingForHomeWhenOnboarded)
 }
 
 } // namespace
+
+TEST_F(HomeViewTest, TheNewRockIsDroppedEvenAfterLeavingTheComposerAtOnce)
+{
+    auto home = show();
+    home->talkView()->setText(QStringLiteral("금방 갈게"));
+    home->talkView()->submit(QStringLiteral("금방 갈게"), QStringLiteral("return_key"));
+    ASSERT_EQ(state.wishes().size(), 1);
+    // Within the 0.3 s: the composer is deleted with its screen.
+    home->setScreen(HomeView::Screen::customize, QStringLiteral("tab"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() != nullptr; }));
+    EXPECT_EQ(home->screen(), HomeView::Screen::tower);
+    EXPECT_EQ(home->lastAddedID(), state.wishes().first().id);
+}
+
+TEST_F(HomeViewTest, TwoQuickSubmissionsHighlightTheLastNewRock)
+{
+    auto home = show();
+    for (const QString &text : {QStringLiteral("하나"), QStringLiteral("둘")}) {
+        home->talkView()->setText(text);
+        home->talkView()->submit(text, QStringLiteral("return_key"));
+    }
+    ASSERT_EQ(state.wishes().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() != nullptr; }));
+    EXPECT_EQ(home->lastAddedID(), state.wishes().last().id);
+    EXPECT_EQ(home->pendingDropID(), state.wishes().last().id);
+}
