@@ -535,15 +535,9 @@ void TowerView::syncChips()
 
     const bool breaking = m_shownCard && m_break.rockID() == m_shownCard->id;
     const qreal look = std::clamp(m_breakLook->value(), 0.0, 1.0);
-    auto mix = [look](const QColor &from, const QColor &to) {
-        return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * look),
-                                float(from.greenF() + (to.greenF() - from.greenF()) * look),
-                                float(from.blueF() + (to.blueF() - from.blueF()) * look),
-                                float(from.alphaF() + (to.alphaF() - from.alphaF()) * look));
-    };
     static_cast<ChipButton *>(m_deleteButton)
         ->setLook(breaking ? QStringLiteral("그만두기") : QStringLiteral("돌 부수기"), std::nullopt,
-                  mix(Theme::paper(), Theme::ink()), mix(Theme::inkSoft(), Theme::paper()));
+                  Theme::mix(Theme::paper(), Theme::ink(), look), Theme::mix(Theme::inkSoft(), Theme::paper(), look));
     m_deleteButton->setToolTip(breaking ? QStringLiteral("부수기 그만두기") : QStringLiteral("이 돌 부수기"));
     relayout();
 }
