@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
 #include <tuple>
@@ -586,4 +587,22 @@ TEST_F(TalkViewTest, ComingBackToTheScreenGivesTheComposerTheKeyboard)
     talk->show();
     QApplication::processEvents();
     EXPECT_EQ(window->focusWidget(), talk->submitKey());
+}
+
+TEST_F(TalkViewTest, GivenLessThanItsHeightTheLayoutIsCentredAndClippedNotSqueezed)
+{
+    const QRectF composer = talk->composerRect();
+    const QRect modeSwitch = talk->modeSwitch()->geometry();
+    const QRectF rock = talk->rockRect();
+    ASSERT_FALSE(QRectF(modeSwitch).intersects(composer));
+    // What is left of the panel's 400 under the header and footer.
+    for (const int height : {308, 340}) {
+        SCOPED_TRACE(height);
+        talk->resize(320, height);
+        const qreal shift = (height - TalkView::screenHeight) / 2.0;
+        EXPECT_EQ(talk->rockRect(), rock.translated(0, shift));
+        EXPECT_EQ(talk->composerRect(), composer.translated(0, shift));
+        EXPECT_EQ(talk->modeSwitch()->geometry(), modeSwitch.translated(0, int(std::lround(shift))));
+        EXPECT_FALSE(QRectF(talk->modeSwitch()->geometry()).intersects(talk->composerRect()));
+    }
 }

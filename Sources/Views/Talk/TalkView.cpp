@@ -193,9 +193,16 @@ qreal TalkView::textLineHeight() const
     return std::max(textComposerLineStep, std::ceil(QFontMetricsF(fieldFont()).lineSpacing()));
 }
 
+qreal TalkView::layoutTop() const
+{
+    // A host that offers less than the screen's own height gets it centred
+    // and clipped, never squeezed (the switch would cover the composer).
+    return height() < screenHeight ? (height() - screenHeight) / 2.0 : 0;
+}
+
 QRectF TalkView::rockRect() const
 {
-    return {(width() - rockSide) / 2, 12, rockSide, rockSide};
+    return {(width() - rockSide) / 2, layoutTop() + 12, rockSide, rockSide};
 }
 
 QRectF TalkView::speechRect() const
@@ -271,7 +278,7 @@ void TalkView::layoutParts()
         }
     }
 
-    const qreal rowBottom = height() - bottomRowInset;
+    const qreal rowBottom = layoutTop() + std::max<qreal>(height(), screenHeight) - bottomRowInset;
     m_modeSwitch->move(QPointF(width() - horizontalPadding - switchWidth, rowBottom - switchHeight).toPoint());
     m_modeSwitch->raise();
     const QSize clearSize = m_clearButton->sizeHint();

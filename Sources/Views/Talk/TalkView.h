@@ -10,7 +10,8 @@
 // Hosting (the home screen):
 // - Construct with the shared AppState and Analytics; both must outlive the
 //   view. The content area is 320 × 378 (sizeHint()); the view lays itself
-//   out in whatever size it is given.
+//   out in whatever size it is given, keeping 378 when given less (centred
+//   and clipped).
 // - Connect submitted(const Wish &): emitted 0.30 s after a successful
 //   submit, with the wish just added (its id is the tower's highlight and
 //   drop target). A host that may delete the view within those 0.30 s
@@ -117,6 +118,9 @@ public:
     double rockScale() const;
 
     // Layout, in view coordinates.
+    // Where the layout's 378-pt frame starts: above the top (centred and
+    // clipped) when the view is given less.
+    qreal layoutTop() const;
     QRectF rockRect() const;
     QRectF speechRect() const;
     // The composer of the current mode: 22 × n + 22 high for text (n = 1…3),
