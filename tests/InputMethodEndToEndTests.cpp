@@ -109,6 +109,14 @@ TEST_F(InputMethodEndToEnd, KoreanTypedThroughFcitx5IsStoredAsComposedWithinTheL
              x.key(QStringLiteral("Return"));
          },
          QStringLiteral("소원\n하")},
+        {"F9 turns the syllable into hanja",
+         [](const XSession &x, QPoint) {
+             x.type(QStringLiteral("gks"));
+             x.key(QStringLiteral("F9"));
+             x.key(QStringLiteral("1"));
+             x.key(QStringLiteral("Return"));
+         },
+         QStringLiteral("韓")}, // the engine's first candidate for 한
         {"the button with a 51st syllable composing stores 50",
          [](const XSession &x, QPoint panel) {
              x.type(QStringLiteral("thdnjs").repeated(25));
