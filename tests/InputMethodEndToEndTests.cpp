@@ -77,7 +77,7 @@ TEST_F(InputMethodEndToEnd, KoreanTypedThroughFcitx5IsStoredAsComposedWithinTheL
 {
     QString missing;
     ASSERT_TRUE(XSession::toolsAvailable(&missing)) << "install with scripts/setup: " << missing.toStdString();
-    for (const char *tool : {"fcitx5", "fcitx5-remote"})
+    for (const char *tool : {"fcitx5"})
         ASSERT_FALSE(QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
             << "install with scripts/setup: " << tool;
 
@@ -144,12 +144,15 @@ TEST_F(InputMethodEndToEnd, KoreanTypedThroughFcitx5IsStoredAsComposedWithinTheL
         env.insert("XMODIFIERS", "@im=fcitx");
         env.insert("TUMBOLT_ANALYTICS_URL", "http://127.0.0.1:9");
         env.insert("TUMBOLT_UPDATE_URL", "http://127.0.0.1:9");
-        // The input method is on the session bus before the program starts.
-        const QString script = QStringLiteral("fcitx5 >/dev/null 2>&1 & "
-                                              "until fcitx5-remote >/dev/null 2>&1; do sleep 0.1; done; "
+        // The program starts once the input method has its Hangul engine
+        // loaded (it says so in its log), so no key reaches a half-ready
+        // input method.
+        const QString log = home.root() + QStringLiteral("/fcitx5.log");
+        const QString script = QStringLiteral("fcitx5 >\"$1\" 2>&1 & "
+                                              "until grep -q 'Loaded addon hangul' \"$1\"; do sleep 0.1; done; "
                                               "exec \"$0\"");
         auto program = XSession::launch(QStringLiteral("dbus-run-session"),
-                                        {"--", "sh", "-c", script, QStringLiteral(TUMBOLT_BINARY)}, env);
+                                        {"--", "sh", "-c", script, QStringLiteral(TUMBOLT_BINARY), log}, env);
         struct Guard {
             QProcess &process;
             ~Guard() { XSession::stop(process); }
