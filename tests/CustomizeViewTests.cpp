@@ -79,8 +79,7 @@ protected:
     void SetUp() override { analytics.start(); }
 
     // The stored look before the view opens.
-    std::unique_ptr<AppState> makeState(bool hasOutline, bool usesCustomRock,
-                                        RockColor color = RockColor::original)
+    std::unique_ptr<AppState> makeState(bool hasOutline, bool usesCustomRock, RockColor color = RockColor::original)
     {
         auto state = std::make_unique<AppState>();
         state->setAnalytics(&analytics);
@@ -298,11 +297,26 @@ TEST_F(CustomizeViewTest, MenuPicksWriteTheLookAndReportRealChanges)
         const char *storedValue;
         QList<Expected> events;
     } cases[] = {
-        {"another colour", 0, 2, [](AppState &s) { return int(s.rockColor()); }, "rockColor", "red",
+        {"another colour",
+         0,
+         2,
+         [](AppState &s) { return int(s.rockColor()); },
+         "rockColor",
+         "red",
          {{"Rock Color Changed", {{"from_color", "original"}, {"to_color", "red"}, {"rock_type", "default"}}}}},
-        {"the colour already chosen", 0, 0, [](AppState &s) { return int(s.rockColor()); }, "rockColor", "original",
+        {"the colour already chosen",
+         0,
+         0,
+         [](AppState &s) { return int(s.rockColor()); },
+         "rockColor",
+         "original",
          {}},
-        {"another expression", 1, 2, [](AppState &s) { return int(s.rockExpression()); }, "rockExpression", "scary",
+        {"another expression",
+         1,
+         2,
+         [](AppState &s) { return int(s.rockExpression()); },
+         "rockExpression",
+         "scary",
          {{"Rock Expression Changed",
            {{"from_expression", "none"}, {"to_expression", "scary"}, {"rock_type", "default"}}}}},
     };
@@ -333,7 +347,8 @@ TEST_F(CustomizeViewTest, ChangesMadeElsewhereAreReportedOnce)
     state->setUsesCustomRock(true);
     state->setRockColor(RockColor::pink);
     expectEvents({
-        {"Rock Expression Changed", {{"from_expression", "none"}, {"to_expression", "smile"}, {"rock_type", "default"}}},
+        {"Rock Expression Changed",
+         {{"from_expression", "none"}, {"to_expression", "smile"}, {"rock_type", "default"}}},
         {"Rock Color Changed", {{"from_color", "blue"}, {"to_color", "pink"}, {"rock_type", "default"}}},
         {"Rock Type Changed", {{"from_type", "default"}, {"to_type", "custom"}}},
     });
@@ -370,16 +385,18 @@ TEST_F(CustomizeViewTest, MenusListEveryColourAndExpression)
         colours.append(item.title);
         EXPECT_FALSE(item.icon.isNull());
     }
-    EXPECT_EQ(colours, QStringList({"안정 · 균형", "강인함 · 보호", "열정 · 사랑", "용기 · 긍정", "행운 · 재물",
-                                    "건강 · 성장", "꿈 · 신뢰", "인연 · 행복"}));
+    EXPECT_EQ(colours,
+              QStringList({"안정 · 균형", "강인함 · 보호", "열정 · 사랑", "용기 · 긍정", "행운 · 재물", "건강 · 성장",
+                           "꿈 · 신뢰", "인연 · 행복"}));
     QStringList expressions;
     for (const SketchMenu::Item &item : menu(*view, 1)->items()) {
         expressions.append(item.title);
         EXPECT_TRUE(item.icon.isNull());
     }
     // The dizzy face is one emoji: U+1F635 U+200D U+1F4AB.
-    EXPECT_EQ(expressions, QStringList({QStringLiteral("😶  무표정"), QStringLiteral("🙂  웃음"),
-                                        QString::fromUtf8("\xF0\x9F\x98\xB5\xE2\x80\x8D\xF0\x9F\x92\xAB  어지러움")}));
+    EXPECT_EQ(expressions,
+              QStringList({QStringLiteral("😶  무표정"), QStringLiteral("🙂  웃음"),
+                           QString::fromUtf8("\xF0\x9F\x98\xB5\xE2\x80\x8D\xF0\x9F\x92\xAB  어지러움")}));
 }
 
 TEST_F(CustomizeViewTest, RedrawModeFromTheHostAndTheDrawnPreset)
@@ -400,4 +417,22 @@ TEST_F(CustomizeViewTest, RedrawModeFromTheHostAndTheDrawnPreset)
     EXPECT_NE(button(*view, QStringLiteral("기본 돌")), nullptr);
     EXPECT_EQ(button(*view, QStringLiteral("그만두기")), nullptr);
     expectEvents({});
+}
+
+TEST_F(CustomizeViewTest, TheRedrawFlowKeepsItsFrameCentredInTallerContent)
+{
+    auto state = makeState(true, true);
+    auto view = makeView(*state, true, sampleOutline());
+    auto place = [&](const QString &label) {
+        QAbstractButton *found = button(*view, label);
+        return found ? found->mapTo(view.get(), QPoint(0, 0)) : QPoint(-1, -1);
+    };
+    const QPoint cancel = place(QStringLiteral("그만두기"));
+    const QPoint keep = place(QStringLiteral("이걸로 할래"));
+    ASSERT_GE(cancel.y(), 0);
+    ASSERT_GE(keep.y(), 0);
+    // The home screen's content without its header and footer: 470 high.
+    view->resize(320, 470);
+    EXPECT_EQ(place(QStringLiteral("그만두기")), cancel + QPoint(0, 18));
+    EXPECT_EQ(place(QStringLiteral("이걸로 할래")), keep + QPoint(0, 18));
 }

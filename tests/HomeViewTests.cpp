@@ -5,7 +5,11 @@
 #include "AppState.h"
 #include "BackgroundHttpServer.h"
 #include "QtTestApplication.h"
+#include "Render/Animation.h"
+#include "Render/Theme.h"
 #include "TemporaryDataHome.h"
+#include "Views/Controls/TextButton.h"
+#include "Views/Home/SegmentButton.h"
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/Talk/TalkView.h"
 #include "Views/Tower/TowerView.h"
@@ -166,8 +170,10 @@ TEST_F(HomeViewTest, SubmittingAWishShowsItOnTheTower)
 {
     auto home = show();
     ASSERT_TRUE(home->talkView());
-    const std::optional<Wish> wish = state.addWish(QStringLiteral("돌아 들어줘"));
-    Q_EMIT home->talkView()->submitted(*wish);
+    home->talkView()->setText(QStringLiteral("돌아 들어줘"));
+    home->talkView()->submit(QStringLiteral("돌아 들어줘"), QStringLiteral("button"));
+    ASSERT_EQ(state.wishes().size(), 1);
+    const std::optional<Wish> wish = state.wishes().first();
     EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() && home->towerView()->isVisible(); }));
     EXPECT_EQ(home->screen(), HomeView::Screen::tower);
     EXPECT_EQ(home->lastAddedID(), wish->id);
@@ -349,5 +355,85 @@ TEST_F(HomeViewTest, RootSwapsOnboardingForHomeWhenOnboarded)
 }
 
 } // namespace
+
+TEST_F(HomeViewTest, TheNewRockIsDroppedEvenAfterLeavingTheComposerAtOnce)
+{
+    auto home = show();
+    home->talkView()->setText(QStringLiteral("금방 갈게"));
+    home->talkView()->submit(QStringLiteral("금방 갈게"), QStringLiteral("return_key"));
+    ASSERT_EQ(state.wishes().size(), 1);
+    // Within the 0.3 s: the composer is deleted with its screen.
+    home->setScreen(HomeView::Screen::customize, QStringLiteral("tab"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() != nullptr; }));
+    EXPECT_EQ(home->screen(), HomeView::Screen::tower);
+    EXPECT_EQ(home->lastAddedID(), state.wishes().first().id);
+}
+
+TEST_F(HomeViewTest, TwoQuickSubmissionsHighlightTheLastNewRock)
+{
+    auto home = show();
+    for (const QString &text : {QStringLiteral("하나"), QStringLiteral("둘")}) {
+        home->talkView()->setText(text);
+        home->talkView()->submit(text, QStringLiteral("return_key"));
+    }
+    ASSERT_EQ(state.wishes().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() != nullptr; }));
+    EXPECT_EQ(home->lastAddedID(), state.wishes().last().id);
+    EXPECT_EQ(home->pendingDropID(), state.wishes().last().id);
+}
+
+TEST_F(HomeViewTest, AShortcutFromSettingsRecordsOnlyTheScreenItLandsOn)
+{
+    struct Case {
+        Qt::Key key;
+        QStringList landed;
+    };
+    for (const Case &c :
+         {Case{Qt::Key_2, {"tower", "settings", "shortcut"}}, Case{Qt::Key_1, {"talk", "settings", "shortcut"}}}) {
+        auto home = show();
+        home->setShowingSettings(true);
+        const qsizetype before = screenViews().size();
+        QTest::keyClick(home.get(), c.key, Qt::ControlModifier);
+        EXPECT_FALSE(home->isShowingSettings());
+        EXPECT_EQ(screenViews().mid(before), (QList<QStringList>{c.landed}));
+        EXPECT_EQ(analytics.currentScreen(), c.landed.first());
+    }
+}
+
+TEST_F(HomeViewTest, TabsAndTheUpdateLinkChangeWithAnEaseInOut)
+{
+    BackgroundHttpServer server;
+    server.respond("/version.json", 200, R"({"version":"9.0.0"})");
+    qputenv("TUMBOLT_UPDATE_URL", server.baseUrl().toUtf8());
+    auto home = show();
+    const Animation ease = Animation::easeInOut(0.2);
+
+    auto *tower = static_cast<SegmentButton *>(home->segmentButton(HomeView::Screen::tower));
+    auto *talk = static_cast<SegmentButton *>(home->segmentButton(HomeView::Screen::talk));
+    for (SegmentButton *tab : {tower, talk})
+        tab->selection()->setFrameTimerEnabled(false);
+    EXPECT_EQ(talk->selection()->value(), 1);
+    QTest::mouseClick(tower, Qt::LeftButton);
+    tower->selection()->step(0.05);
+    talk->selection()->step(0.05);
+    EXPECT_NEAR(tower->selection()->value(), ease.value(0.05), 1e-6);
+    EXPECT_NEAR(talk->selection()->value(), 1 - ease.value(0.05), 1e-6);
+    tower->selection()->step(0.2);
+    EXPECT_EQ(tower->selection()->value(), 1);
+
+    AnimatedValue *link = home->updateLinkLook();
+    link->setFrameTimerEnabled(false);
+    home->setShowingSettings(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Update Check Completed") == 1; }, 5000));
+    EXPECT_EQ(link->target(), 1);
+    EXPECT_EQ(link->value(), 0);
+    link->step(0.1);
+    EXPECT_NEAR(link->value(), ease.value(0.1), 1e-6);
+    auto *homeLink = static_cast<TextButton *>(home->homeLink());
+    EXPECT_EQ(homeLink->color(), Theme::mix(Theme::inkSoft(), Theme::ink(), ease.value(0.1)));
+    link->step(0.2);
+    EXPECT_EQ(homeLink->color(), Theme::ink());
+}
 
 #include "HomeViewTests.moc"

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QImageReader>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -19,14 +19,8 @@ namespace {
 
 class RenderPreviewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        QtTestApplication::ensureWidgets();
-    }
-    void TearDown() override
-    {
-        qunsetenv("TUMBOLT_WISHES");
-    }
+    static void SetUpTestSuite() { QtTestApplication::ensureWidgets(); }
+    void TearDown() override { qunsetenv("TUMBOLT_WISHES"); }
 };
 
 TEST_F(RenderPreviewTest, SampleWishesFromTheEnvironment)
@@ -169,6 +163,16 @@ TEST_F(RenderPreviewTest, ShootingNeitherReadsNorChangesThePresetVariables)
     // The talk screen shows the composer, not settings or the drawing pad.
     const QString talk = QStringLiteral("05-talk.png");
     EXPECT_EQ(QImage(withVariables + "/" + talk), QImage(without + "/" + talk));
+}
+
+TEST_F(RenderPreviewTest, AShotHasThePixelDensityOfItsWindow)
+{
+    TemporaryDataHome home;
+    const std::unique_ptr<AppState> state = RenderPreview::makeState(RenderPreview::Preset::stockRock);
+    const QImage shot = RenderPreview::shoot(*state, 470);
+    // The offscreen test screen is at scale 1.
+    EXPECT_EQ(shot.devicePixelRatio(), 1.0);
+    EXPECT_EQ(shot.size(), QSize(320, 470));
 }
 
 TEST_F(RenderPreviewTest, SheetsHaveTheirSizesAtScaleTwo)

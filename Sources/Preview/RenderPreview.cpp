@@ -16,8 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QPainter>
-#include <QScreen>
 #include <QPainterPath>
+#include <QScreen>
 
 #include <cmath>
 #include <cstdio>
@@ -111,7 +111,7 @@ const QList<RenderPreview::SampleDrawing> &RenderPreview::sampleDrawings()
             double a, b, k, cx, cy;
         };
         const Loop loops[] = {
-            {86, 74, 0.14, 106, 112}, {40, 34, 0.06, 66, 70},   {74, 82, 0.12, 140, 100},
+            {86, 74, 0.14, 106, 112}, {40, 34, 0.06, 66, 70},    {74, 82, 0.12, 140, 100},
             {42, 96, 0.1, 112, 112},  {100, 34, 0.09, 112, 112},
         };
         QList<SampleDrawing> out;
@@ -216,7 +216,8 @@ void paintColors(QPainter &painter)
     for (int row = 0; row < 2; ++row) {
         int column = 0;
         for (RockColor color : allCases<RockColor>()) {
-            const RockImage rock{76, {TumboltCharacter::tomong, color, RockExpression::none, rows[row]}, 0.5, false, true};
+            const RockImage rock{
+                76, {TumboltCharacter::tomong, color, RockExpression::none, rows[row]}, 0.5, false, true};
             rock.paintDirect(painter, QRectF(column * 76, row * 76, 76, 76));
             ++column;
         }
@@ -259,8 +260,11 @@ void paintDrawnShapes(QPainter &painter)
         if (sample.drawing.kind == RockDrawing::Case::rock) {
             painter.save();
             painter.setOpacity(0.8);
-            RockImage{224, {TumboltCharacter::tomong, RockColor::original, RockExpression::smile, sample.drawing.shape},
-                      0.5, false, true}
+            RockImage{224,
+                      {TumboltCharacter::tomong, RockColor::original, RockExpression::smile, sample.drawing.shape},
+                      0.5,
+                      false,
+                      true}
                 .paintDirect(painter, cell);
             painter.restore();
         } else {
@@ -382,8 +386,11 @@ std::unique_ptr<AppState> RenderPreview::debugState(const QString &value)
     }
     if (value == QStringLiteral("yearend")) {
         const QDateTime noon(QDate(2025, 12, 31), QTime(12, 0), Clock::timeZone());
-        const Wish wish{QUuid::createUuid(), QStringLiteral("12월 31일 테스트"),
-                        noon.isValid() ? Timestamp::fromDateTime(noon) : Timestamp::now(), std::nullopt, 0.42,
+        const Wish wish{QUuid::createUuid(),
+                        QStringLiteral("12월 31일 테스트"),
+                        noon.isValid() ? Timestamp::fromDateTime(noon) : Timestamp::now(),
+                        std::nullopt,
+                        0.42,
                         std::nullopt};
         return makeState(Preset::stockRock, {wish});
     }
@@ -454,8 +461,10 @@ const QList<RenderPreview::Shot> &RenderPreview::shots()
 
 QImage RenderPreview::shoot(AppState &state, qreal height, const ScreenPresets &presets)
 {
+    // The density of the window it rendered in: 1× normally, 2× under
+    // QT_SCALE_FACTOR=2.
     const std::unique_ptr<RootView> root = rootFor(state, height, 0.5, presets);
-    return grab(*root, 2.0);
+    return grab(*root, root->devicePixelRatioF());
 }
 
 void RenderPreview::shootAll(const QString &directory)
@@ -470,11 +479,10 @@ void RenderPreview::shootAll(const QString &directory)
 
 int RenderPreview::runDebugWindow()
 {
-    const QString value = qEnvironmentVariableIsSet("TUMBOLT_STATE") ? qEnvironmentVariable("TUMBOLT_STATE")
-                                                                       : QStringLiteral("talk");
+    const QString value =
+        qEnvironmentVariableIsSet("TUMBOLT_STATE") ? qEnvironmentVariable("TUMBOLT_STATE") : QStringLiteral("talk");
     std::unique_ptr<AppState> state = debugState(value);
-    ZoomedRoot window(*state, previewAnalytics(), presets(QProcessEnvironment::systemEnvironment()),
-                      PanelSize::zoom());
+    ZoomedRoot window(*state, previewAnalytics(), presets(QProcessEnvironment::systemEnvironment()), PanelSize::zoom());
     window.setWindowTitle(QStringLiteral("툼볼톤 미리보기"));
     window.setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     window.setFixedSize(int(320 * PanelSize::zoom()), int(470 * PanelSize::zoom()));

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class AnimatedValue;
 class Analytics;
 class AppState;
 class CustomizeView;
@@ -68,6 +69,8 @@ public:
     QAbstractButton *backButton() const { return m_backButton; }
     QAbstractButton *homeLink() const { return m_homeLink; }
     QAbstractButton *websiteButton() const { return m_websiteButton; }
+    // 0 → 1 as the home link turns into the update notice.
+    AnimatedValue *updateLinkLook() const { return m_updateLinkLook; }
 
     QSize sizeHint() const override { return {320, 470}; }
 
@@ -85,6 +88,7 @@ private:
     void checkForUpdate();
     void wishSubmitted(const QUuid &id);
     void setRedrawingRock(bool redrawing);
+    void leaveSettingsFor(Screen screen, const QString &entry);
 
     AppState &m_state;
     Analytics &m_analytics;
@@ -110,4 +114,5 @@ private:
     QAbstractButton *m_backButton = nullptr;
     QAbstractButton *m_homeLink = nullptr;
     QAbstractButton *m_websiteButton = nullptr;
+    AnimatedValue *m_updateLinkLook = nullptr;
 };
