@@ -4,6 +4,7 @@
 #include "JsonWriter.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/BoundedReply.h"
 #include "Platform/DocumentFile.h"
 #include "Platform/HttpSession.h"
 #include "Platform/SystemInfo.h"
@@ -63,58 +64,77 @@ QNetworkRequest ingestionRequest(const QUrl &url)
     return request;
 }
 
-// Whether the items of a finished upload count as delivered: any HTTP answer
-// from 200 to 499. Client errors are dropped, not retried; server errors and
-// transport failures keep the items queued.
-bool delivered(QNetworkReply *reply)
+// Our part of an answer's body: the service answers "1" or "0"; anything
+// longer is read no further.
+constexpr qint64 answerLimit = 4 * 1024;
+
+// What a finished upload means for its items.
+Analytics::Answer answerOf(QNetworkReply *reply, const BoundedReply *body)
 {
+    using Answer = Analytics::Answer;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid())
-        return false;
+        return Answer::transportFailed;
+    // A status line followed by a dropped connection or a short body is not a
+    // delivery. Errors below ContentAccessDenied are the connection's and the
+    // proxy's; above it Qt only restates the status code. A body we cut off
+    // ourselves leaves the status to decide.
+    if (!body->isOverLimit() && reply->error() != QNetworkReply::NoError
+        && reply->error() < QNetworkReply::ContentAccessDenied)
+        return Answer::transportFailed;
     const int code = status.toInt();
-    return code >= 200 && code <= 499;
+    if (code == 429 || (code >= 500 && code <= 599))
+        return Answer::tryLater;
+    if (code >= 200 && code <= 499)
+        return Answer::delivered; // client errors too: dropped, not retried
+    return Answer::transportFailed;
 }
 
 // Posts one part of a batch and calls `done` on `context`'s thread with the
-// outcome. An absent body has nothing to send and counts as delivered.
+// answer. An absent body has nothing to send and counts as delivered.
 void post(QNetworkAccessManager *network, const std::optional<QByteArray> &body, const QUrl &url, QObject *context,
-          std::function<void(bool)> done)
+          std::function<void(Analytics::Answer)> done)
 {
     if (!body) {
-        done(true);
+        done(Analytics::Answer::nothingToSend);
         return;
     }
     QNetworkReply *reply = network->post(ingestionRequest(url), *body);
+    auto *answer = new BoundedReply(reply, 0, answerLimit);
     QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    QObject::connect(reply, &QNetworkReply::finished, context,
-                     [reply, done = std::move(done)] { done(delivered(reply)); });
+    QObject::connect(reply, &QNetworkReply::finished, context, [reply, answer, done = std::move(done)] {
+        answer->drain();
+        done(answerOf(reply, answer));
+    });
 }
 
 // The same, waiting on this thread's own event loop. A quit of the thread
-// (the caller gave up) ends the wait as not delivered.
-bool postAndWait(QNetworkAccessManager &network, const std::optional<QByteArray> &body, const QUrl &url)
+// (the caller gave up) ends the wait as a failed transfer.
+Analytics::Answer postAndWait(QNetworkAccessManager &network, const std::optional<QByteArray> &body, const QUrl &url)
 {
     if (!body)
-        return true;
+        return Analytics::Answer::nothingToSend;
     if (QThread::currentThread()->isInterruptionRequested())
-        return false;
+        return Analytics::Answer::transportFailed;
     std::unique_ptr<QNetworkReply> reply(network.post(ingestionRequest(url), *body));
+    auto *answer = new BoundedReply(reply.get(), 0, answerLimit);
     QEventLoop loop;
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished())
         loop.exec();
     if (!reply->isFinished()) {
         reply->abort();
-        return false;
+        return Analytics::Answer::transportFailed;
     }
-    return delivered(reply.get());
+    answer->drain();
+    return answerOf(reply.get(), answer);
 }
 
 // What the worker of a synchronous flush hands back.
 struct SynchronousOutcome {
     QSemaphore done;
-    std::atomic<bool> sentEvents = false;
-    std::atomic<bool> sentProfiles = false;
+    std::atomic<Analytics::Answer> events = Analytics::Answer::transportFailed;
+    std::atomic<Analytics::Answer> profiles = Analytics::Answer::transportFailed;
 };
 
 std::optional<QString> optionalString(const QJsonObject &o, QLatin1StringView key, bool *wrongType)
@@ -449,6 +469,12 @@ std::optional<Analytics::Batch> Analytics::nextBatch() const
 
 void Analytics::flush()
 {
+    if (!isBackingOff())
+        sendNextBatch();
+}
+
+void Analytics::sendNextBatch()
+{
     if (!m_isEnabled || !canRecord() || m_isFlushing)
         return;
     std::optional<Batch> batch = nextBatch();
@@ -465,9 +491,9 @@ void Analytics::postInBackground(Batch batch)
     // The events go first, then the profiles whatever the events' outcome;
     // both answers are handled here on the main thread, and only while this
     // instance exists.
-    post(network, batch.events, m_environment.trackURL(), this, [this, network, engageURL, batch](bool sentEvents) {
-        post(network, batch.profiles, engageURL, this, [this, batch, sentEvents](bool sentProfiles) {
-            settle(batch, sentEvents, sentProfiles);
+    post(network, batch.events, m_environment.trackURL(), this, [this, network, engageURL, batch](Answer events) {
+        post(network, batch.profiles, engageURL, this, [this, batch, events](Answer profiles) {
+            settle(batch, events, profiles);
             m_isFlushing = false;
             persistStore();
             Q_EMIT flushFinished();
@@ -475,13 +501,58 @@ void Analytics::postInBackground(Batch batch)
     });
 }
 
-void Analytics::settle(const Batch &batch, bool sentEvents, bool sentProfiles)
+void Analytics::settle(const Batch &batch, Answer events, Answer profiles)
 {
+    const auto isGone = [](Answer answer) { return answer == Answer::delivered || answer == Answer::nothingToSend; };
     // By count from the front: records queued meanwhile stay.
-    if (sentEvents)
+    if (isGone(events))
         m_queue.remove(0, std::min(batch.eventCount, m_queue.size()));
-    if (sentProfiles)
+    if (isGone(profiles))
         m_profileQueue.remove(0, std::min(batch.profileCount, m_profileQueue.size()));
+
+    // A service that asks us to wait gets longer and longer pauses; any
+    // other answer from it ends them. A failed transfer says nothing about
+    // the service and changes neither.
+    if (events == Answer::tryLater || profiles == Answer::tryLater)
+        backOff();
+    else if (events == Answer::delivered || profiles == Answer::delivered)
+        resetBackOff();
+}
+
+qint64 Analytics::retryDelayMs(int refusals)
+{
+    if (refusals <= 0)
+        return flushIntervalMs;
+    // Doubling from the usual interval; the shift is bounded before it can overflow.
+    const qint64 delay = qint64(flushIntervalMs) << std::min(refusals, 20);
+    return std::min<qint64>(delay, maxRetryDelayMs);
+}
+
+bool Analytics::isBackingOff() const
+{
+    if (!m_retryNotBefore.isValid())
+        return false;
+    const qint64 left = Clock::now().msecsTo(m_retryNotBefore);
+    // A clock set back would make the wait as long as the jump: never wait
+    // longer than the longest pause.
+    return left > 0 && left <= maxRetryDelayMs;
+}
+
+void Analytics::backOff()
+{
+    m_refusals += 1;
+    const qint64 delay = retryDelayMs(m_refusals);
+    m_retryNotBefore = Clock::now().addMSecs(delay);
+    if (m_flushTimer)
+        m_flushTimer->start(int(delay)); // the next tick ends the pause
+}
+
+void Analytics::resetBackOff()
+{
+    m_refusals = 0;
+    if (m_flushTimer && m_retryNotBefore.isValid())
+        m_flushTimer->start(flushIntervalMs);
+    m_retryNotBefore = {};
 }
 
 void Analytics::flushSynchronously()
@@ -498,17 +569,15 @@ void Analytics::flushSynchronously()
     QThread *worker = QThread::create(
         [outcome, batch = *batch, trackURL = m_environment.trackURL(), engageURL = m_environment.engageURL()] {
             QNetworkAccessManager network;
-            const bool sentEvents = postAndWait(network, batch.events, trackURL);
-            const bool sentProfiles = postAndWait(network, batch.profiles, engageURL);
-            outcome->sentEvents = sentEvents;
-            outcome->sentProfiles = sentProfiles;
+            outcome->events = postAndWait(network, batch.events, trackURL);
+            outcome->profiles = postAndWait(network, batch.profiles, engageURL);
             outcome->done.release();
         });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     worker->start();
 
     if (outcome->done.tryAcquire(1, synchronousWaitMs)) {
-        settle(*batch, outcome->sentEvents, outcome->sentProfiles);
+        settle(*batch, outcome->events, outcome->profiles);
         return;
     }
     // Gave up: the items stay queued for the next launch, and the worker's
@@ -529,8 +598,10 @@ void Analytics::startTimer()
 {
     delete m_flushTimer;
     m_flushTimer = new QTimer(this);
-    m_flushTimer->setInterval(flushIntervalMs);
-    connect(m_flushTimer, &QTimer::timeout, this, &Analytics::flush);
+    m_flushTimer->setInterval(int(retryDelayMs(m_refusals)));
+    // Its interval is the pause itself, so a tick a little early (timers
+    // may be) is not mistaken for one inside the pause.
+    connect(m_flushTimer, &QTimer::timeout, this, &Analytics::sendNextBatch);
     m_flushTimer->start();
 }
 

@@ -47,6 +47,20 @@ public:
     static constexpr int flushIntervalMs = 30000;
     static constexpr int requestTimeoutMs = 60000;
     static constexpr int synchronousWaitMs = 2000;
+    // After "try later" answers (429, 5xx) the pause before the next flush
+    // doubles from 30 seconds up to this; any other answer resets it.
+    static constexpr int maxRetryDelayMs = 10 * 60 * 1000;
+
+    // What an upload's answer means for its items.
+    enum class Answer {
+        delivered,       // 200 to 499 but 429: sent, or refused for good; removed
+        tryLater,        // 429 or 5xx: kept, and the next flush waits longer
+        transportFailed, // no answer, or one cut short: kept
+        nothingToSend,   // an absent part
+    };
+    // The pause before the next flush after `refusals` "try later" answers in
+    // a row (0: the usual 30 seconds).
+    static qint64 retryDelayMs(int refusals);
 
     // The one instance of the process, made on first use.
     static Analytics &shared();
@@ -66,7 +80,8 @@ public:
     // Queues one profile update ("$set", "$set_once" or "$add"); never
     // flushes by itself. Ignored like track() and for empty properties.
     void engage(const QString &operation, const QJsonObject &properties);
-    // Sends the next batch in the background unless one is in flight.
+    // Sends the next batch in the background unless one is in flight or the
+    // service asked us to wait.
     void flush();
     // At quit: records "App Quit", sends what it can within 2 seconds, saves.
     void stop();
@@ -89,6 +104,9 @@ public:
     const QList<QJsonObject> &profileQueue() const { return m_profileQueue; }
     bool hasStarted() const { return m_hasStarted; }
     bool isFlushing() const { return m_isFlushing; }
+    // Consecutive "try later" answers, and whether flush() waits because of them.
+    int refusals() const { return m_refusals; }
+    bool isBackingOff() const;
 
     // $XDG_DATA_HOME/Tumbolt/analytics.json; creates the folder when missing.
     static QString storeURL();
@@ -120,8 +138,12 @@ private:
     qint64 daysSinceInstall(const QTimeZone &zone, const QDate &today) const;
     QJsonValue distinctID() const;
     std::optional<Batch> nextBatch() const;
+    // flush() without looking at the pause; what the timer calls.
+    void sendNextBatch();
     void postInBackground(Batch batch);
-    void settle(const Batch &batch, bool sentEvents, bool sentProfiles);
+    void settle(const Batch &batch, Answer events, Answer profiles);
+    void backOff();
+    void resetBackOff();
     void flushSynchronously();
     void startTimer();
 
@@ -143,4 +165,6 @@ private:
     bool m_isFlushing = false;
     const QDateTime m_launchedAt;
     bool m_hasStarted = false;
+    int m_refusals = 0;
+    QDateTime m_retryNotBefore; // by Clock; invalid when not backing off
 };

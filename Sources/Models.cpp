@@ -84,8 +84,7 @@ QDateTime Timestamp::toDateTime() const
 
 bool Timestamp::isRepresentable() const
 {
-    static const double earliest =
-        double(QDate(1, 1, 1).startOfDay(Qt::UTC).toSecsSinceEpoch() - referenceUnixSeconds);
+    static const double earliest = double(QDate(1, 1, 1).startOfDay(Qt::UTC).toSecsSinceEpoch() - referenceUnixSeconds);
     static const double latest =
         double(QDate(9999, 12, 31).endOfDay(Qt::UTC).toSecsSinceEpoch() - referenceUnixSeconds);
     return std::isfinite(seconds) && seconds >= earliest && seconds <= latest;
@@ -107,24 +106,25 @@ std::optional<QUuid> parseCanonicalUuid(const QString &text)
 
 // MARK: Enumerations
 
-template <> const QList<TumboltCharacter> &allCases<TumboltCharacter>()
+template <>
+const QList<TumboltCharacter> &allCases<TumboltCharacter>()
 {
     static const QList<TumboltCharacter> cases{TumboltCharacter::tomong};
     return cases;
 }
 
-template <> const QList<RockColor> &allCases<RockColor>()
+template <>
+const QList<RockColor> &allCases<RockColor>()
 {
-    static const QList<RockColor> cases{RockColor::original, RockColor::black, RockColor::red,
-                                        RockColor::orange,   RockColor::yellow, RockColor::green,
-                                        RockColor::blue,     RockColor::pink};
+    static const QList<RockColor> cases{RockColor::original, RockColor::black, RockColor::red,  RockColor::orange,
+                                        RockColor::yellow,   RockColor::green, RockColor::blue, RockColor::pink};
     return cases;
 }
 
-template <> const QList<RockExpression> &allCases<RockExpression>()
+template <>
+const QList<RockExpression> &allCases<RockExpression>()
 {
-    static const QList<RockExpression> cases{RockExpression::none, RockExpression::smile,
-                                             RockExpression::scary};
+    static const QList<RockExpression> cases{RockExpression::none, RockExpression::smile, RockExpression::scary};
     return cases;
 }
 
@@ -213,8 +213,7 @@ std::optional<DrawingStroke> DrawingStroke::fromJson(const QJsonValue &value)
 {
     if (!value.isObject())
         return std::nullopt;
-    auto points = readArray<DrawingPoint>(value.toObject().value(QLatin1String("points")),
-                                          DrawingPoint::fromJson);
+    auto points = readArray<DrawingPoint>(value.toObject().value(QLatin1String("points")), DrawingPoint::fromJson);
     if (!points)
         return std::nullopt;
     return DrawingStroke{std::move(*points)};
@@ -233,8 +232,7 @@ std::optional<CustomRockShape> CustomRockShape::fromJson(const QJsonValue &value
 {
     if (!value.isObject())
         return std::nullopt;
-    auto points = readArray<DrawingPoint>(value.toObject().value(QLatin1String("points")),
-                                          DrawingPoint::fromJson);
+    auto points = readArray<DrawingPoint>(value.toObject().value(QLatin1String("points")), DrawingPoint::fromJson);
     if (!points)
         return std::nullopt;
     return CustomRockShape{std::move(*points)};
@@ -242,7 +240,10 @@ std::optional<CustomRockShape> CustomRockShape::fromJson(const QJsonValue &value
 
 QPainterPath CustomRockShape::path(const QRectF &rect) const
 {
+    // A hand closing a loop overshoots its start, so outlines often cross
+    // themselves: non-zero winding keeps every circled region filled.
     QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
     const qsizetype n = points.size();
     if (n < 3)
         return path;
@@ -273,8 +274,7 @@ namespace {
 // One axis of the fitting: where a box of `length` starts so that it covers
 // [faceMin, faceMax], stays in [areaMin, areaMax] and moves as little as
 // possible from its own centre.
-double fittedOrigin(double mid, double length, double faceMin, double faceMax, double areaMin,
-                    double areaMax)
+double fittedOrigin(double mid, double length, double faceMin, double faceMax, double areaMin, double areaMax)
 {
     const double lo = std::max(areaMin, faceMax - length);
     const double hi = std::min(faceMin, areaMax - length);
@@ -288,8 +288,7 @@ std::optional<QRectF> CustomRockShape::fitted(const QRectF &box)
 {
     const QRectF &f = faceRoom();
     const QRectF a = drawableArea();
-    if (box.left() <= f.left() && box.top() <= f.top() && box.right() >= f.right()
-        && box.bottom() >= f.bottom())
+    if (box.left() <= f.left() && box.top() <= f.top() && box.right() >= f.right() && box.bottom() >= f.bottom())
         return box;
     const double needed = std::max(f.width() / box.width(), f.height() / box.height());
     const double allowed = std::min(a.width() / box.width(), a.height() / box.height());

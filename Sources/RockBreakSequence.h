@@ -11,7 +11,8 @@
 //                   └─cancel→ idle
 //
 // bursting:  the shards fly out of the rock; the card stays.
-// vanishing: the card closes while the rock shrinks and fades.
+// vanishing: the card closes while the rock shrinks and fades (a 0.22 s
+//            ease that the stage does not wait for).
 // sliding:   the wish is deleted and the rocks above slide into the gap.
 
 #include "Models.h"
@@ -34,9 +35,10 @@ public:
     static constexpr int tapsToBreak = 3;
     // The stages after the last tap, in order; the sequence is idle again
     // when the last one is over.
+    // Third tap → 0.18 s → vanishing → 0.28 s → deleted (0.46 s) → 0.70 s → idle (1.16 s).
     static constexpr std::array<TimedStage, 3> timeline{{
         {Stage::bursting, 180},
-        {Stage::vanishing, 220 + 280},
+        {Stage::vanishing, 280},
         {Stage::sliding, 700},
     }};
 

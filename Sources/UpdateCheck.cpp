@@ -1,5 +1,6 @@
 #include "UpdateCheck.h"
 
+#include "Platform/BoundedReply.h"
 #include "Platform/HttpSession.h"
 
 #include <QJsonDocument>
@@ -7,6 +8,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -15,9 +17,33 @@ namespace {
 
 const QString productHost = QStringLiteral("https://tumbolt.app");
 
-// Long enough for a slow network, short enough that a hanging host never
-// keeps a request open for long.
-constexpr int transferTimeoutMs = 5000;
+// Long enough for a slow network, short enough that a hanging or trickling
+// host never keeps the check open for long: the whole transfer, not each
+// silence, is bounded.
+constexpr int deadlineMs = 5000;
+// The real feed is a few dozen bytes.
+constexpr qint64 feedLimit = 64 * 1024;
+// Plenty for any real version, small enough for the footer and an
+// analytics property.
+constexpr qsizetype versionLengthLimit = 32;
+
+// Digits separated by single dots: "1", "1.4.0", "2026.3.12".
+bool isVersionText(const QString &text)
+{
+    if (text.isEmpty() || text.size() > versionLengthLimit)
+        return false;
+    bool digitBefore = false;
+    for (QChar c : text) {
+        if (c >= u'0' && c <= u'9') {
+            digitBefore = true;
+        } else if (c == u'.' && digitBefore) {
+            digitBefore = false;
+        } else {
+            return false;
+        }
+    }
+    return digitBefore;
+}
 
 QString base()
 {
@@ -60,20 +86,20 @@ std::optional<qint64> integer(QStringView piece)
 
 // The "version" string of the feed document, or nothing when the reply is not
 // a readable feed.
-std::optional<QString> feedVersion(QNetworkReply *reply)
+std::optional<QString> feedVersion(QNetworkReply *reply, const BoundedReply &body)
 {
-    if (reply->error() != QNetworkReply::NoError)
+    if (reply->error() != QNetworkReply::NoError || body.isOverLimit())
         return std::nullopt;
     // No status at all means the answer did not come over HTTP.
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid() || status.toInt() != 200)
         return std::nullopt;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(reply->readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(body.body(), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonValue version = document.object().value(QLatin1StringView("version"));
-    if (!version.isString())
+    if (!version.isString() || !isVersionText(version.toString()))
         return std::nullopt;
     return version.toString();
 }
@@ -96,7 +122,8 @@ std::optional<QString> UpdateCheck::current()
 }
 
 UpdateCheck::UpdateCheck(std::optional<QString> runningVersion, QObject *parent)
-    : QObject(parent), m_runningVersion(std::move(runningVersion))
+    : QObject(parent)
+    , m_runningVersion(std::move(runningVersion))
 {
 }
 
@@ -108,27 +135,32 @@ void UpdateCheck::ask()
         return;
 
     QNetworkRequest request(feed());
-    request.setTransferTimeout(transferTimeoutMs);
+    request.setTransferTimeout(deadlineMs);
     // A cached answer could hide a release; ask the host itself, and tell
     // caches on the way to do the same.
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setRawHeader("Cache-Control", "no-cache");
 
     QNetworkReply *reply = HttpSession::shared()->get(request);
+    auto *body = new BoundedReply(reply, feedLimit, feedLimit);
+    // Both die with the reply.
+    auto *deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline->start(deadlineMs);
     ++m_inFlight;
     // The reply goes away even when this check is gone before it finishes;
     // with this check as context, a late reply never touches a dead object.
     connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { take(reply); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, body] { take(reply, *body); });
 }
 
-void UpdateCheck::take(QNetworkReply *reply)
+void UpdateCheck::take(QNetworkReply *reply, BoundedReply &body)
 {
     --m_inFlight;
-    if (const std::optional<QString> version = feedVersion(reply)) {
-        setResult(isNewer(*version, *m_runningVersion) ? Result::available(*version)
-                                                       : Result::upToDate());
+    body.drain();
+    if (const std::optional<QString> version = feedVersion(reply, body)) {
+        setResult(isNewer(*version, *m_runningVersion) ? Result::available(*version) : Result::upToDate());
     }
     Q_EMIT finished();
 }

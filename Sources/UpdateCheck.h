@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class BoundedReply;
 class QNetworkReply;
 
 class UpdateCheck : public QObject {
@@ -38,8 +39,7 @@ public:
     static std::optional<QString> current();
 
     // Without a running version ask() never sends anything.
-    explicit UpdateCheck(std::optional<QString> runningVersion = current(),
-                         QObject *parent = nullptr);
+    explicit UpdateCheck(std::optional<QString> runningVersion = current(), QObject *parent = nullptr);
 
     // Whether a request is on its way.
     bool isChecking() const { return m_inFlight > 0; }
@@ -49,7 +49,9 @@ public:
 
     // Fetches the feed unless the result is already known or there is no
     // running version; returns at once and updates result() when the answer
-    // arrives (at most 5 seconds later).
+    // arrives (at most 5 seconds later, however slowly it comes). The feed is
+    // untrusted: a body over 64 KiB, or a "version" that is not digits and
+    // dots of at most 32 characters, counts as unreadable.
     void ask();
 
     // True when version a is newer than version b: their parts() compared in
@@ -68,7 +70,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    void take(QNetworkReply *reply);
+    void take(QNetworkReply *reply, BoundedReply &body);
     void setResult(Result result);
 
     const std::optional<QString> m_runningVersion;

@@ -539,6 +539,8 @@ TEST_F(AnalyticsTest, TrackingThe50thQueuedEventStartsAFlush)
     ASSERT_TRUE(settled(analytics));
     ASSERT_EQ(analytics.queue().size(), 48);
     server.clearRequests();
+    // The pause the 503 asked for is over.
+    clock.set(clock.now().addMSecs(Analytics::retryDelayMs(analytics.refusals())));
 
     analytics.track("Forty-ninth");
     EXPECT_FALSE(analytics.isFlushing());
@@ -613,6 +615,7 @@ TEST_F(AnalyticsTest, FlushSendsTheFirst50AndRemovesThemByCount)
 
 TEST_F(AnalyticsTest, ServerAnswersDecideWhatStaysQueued)
 {
+    // A negative status: that status line and headers, then the body cut short.
     enum : int { dropConnection = 0, refuseConnection = -1 };
     const struct {
         const char *name;
@@ -626,19 +629,30 @@ TEST_F(AnalyticsTest, ServerAnswersDecideWhatStaysQueued)
         {"499", 499, 499, false, false},
         {"503 keeps", 503, 503, true, true},
         {"500 keeps", 500, 500, true, true},
+        {"429 keeps", 429, 429, true, true},
         {"events kept, profiles still sent", 503, 200, true, false},
         {"events sent, profiles kept", 200, 502, false, true},
         {"closed without an answer", dropConnection, dropConnection, true, true},
         {"refused connection", refuseConnection, refuseConnection, true, true},
+        {"200 whose body is cut short", -200, -200, true, true},
+        {"400 whose body is cut short", -400, -400, true, true},
+        {"events cut short, profiles sent", -200, 200, true, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto &[path, status] :
              {std::pair{QByteArray("/track"), c.trackStatus}, std::pair{QByteArray("/engage"), c.engageStatus}}) {
-            if (status == dropConnection)
+            if (status == dropConnection) {
                 server.drop(path);
-            else if (status != refuseConnection)
+            } else if (status < refuseConnection) {
+                BackgroundHttpServer::Response cut;
+                cut.status = -status;
+                cut.body = "1111111111";
+                cut.behaviour = BackgroundHttpServer::Response::Behaviour::truncate;
+                server.setResponse(path, cut);
+            } else if (status != refuseConnection) {
                 server.respond(path, status);
+            }
         }
         server.clearRequests();
         seed({.events = 9});
@@ -656,7 +670,7 @@ TEST_F(AnalyticsTest, ServerAnswersDecideWhatStaysQueued)
         // may repeat a request whose connection closed without an answer.)
         if (c.trackStatus == refuseConnection) {
             EXPECT_TRUE(server.requests().isEmpty());
-        } else if (c.trackStatus == dropConnection) {
+        } else if (c.trackStatus <= dropConnection) {
             EXPECT_GE(server.requests("/track").size(), 1);
             EXPECT_GE(server.requests("/engage").size(), 1);
         } else {
@@ -666,6 +680,139 @@ TEST_F(AnalyticsTest, ServerAnswersDecideWhatStaysQueued)
         EXPECT_EQ(stored().value("pendingEvents").toArray().size(), c.eventsStay ? 10 : 0);
         EXPECT_EQ(stored().value("pendingProfiles").toArray().size(), c.profilesStay ? 2 : 0);
     }
+}
+
+// The service answers "1"; a body of any other size is not kept, and one of
+// 100 MB is not even read to its end.
+TEST_F(AnalyticsTest, HugeAnswersAreNotKept)
+{
+    constexpr qint64 hundredMB = 100 * 1024 * 1024;
+    const struct {
+        const char *name;
+        int status;
+        bool announced; // Content-Length sent
+        bool itemsStay;
+    } cases[] = {
+        {"200, announced", 200, true, false},
+        {"200, ended by the close", 200, false, false},
+        {"400, announced", 400, true, false},
+        {"503, ended by the close", 503, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QByteArray &path : {QByteArray("/track"), QByteArray("/engage")}) {
+            BackgroundHttpServer::Response huge;
+            huge.status = c.status;
+            huge.behaviour = BackgroundHttpServer::Response::Behaviour::stream;
+            huge.streamSize = hundredMB;
+            huge.announceLength = c.announced;
+            server.setResponse(path, huge);
+        }
+        seed({.events = 9});
+        const qint64 sentBefore = server.bodyBytesSent();
+        Analytics analytics(environment());
+        analytics.start();
+        ASSERT_TRUE(settled(analytics));
+
+        EXPECT_EQ(analytics.queue().size(), c.itemsStay ? 10 : 0);
+        EXPECT_EQ(analytics.profileQueue().size(), c.itemsStay ? 2 : 0);
+        // Both transfers were cut off early: together they took less than one
+        // whole body (how much the network thread had read ahead depends on
+        // the machine's load).
+        EXPECT_LT(server.bodyBytesSent() - sentBefore, hundredMB);
+    }
+}
+
+TEST_F(AnalyticsTest, TryLaterAnswersBackOffUntilTheServiceAnswers)
+{
+    // The pause after n refusals in a row: doubling from 30 s, capped.
+    const struct {
+        int refusals;
+        qint64 delayMs;
+    } delays[] = {{0, 30000},
+                  {1, 60000},
+                  {2, 120000},
+                  {3, 240000},
+                  {4, 480000},
+                  {5, Analytics::maxRetryDelayMs},
+                  {40, Analytics::maxRetryDelayMs}};
+    for (const auto &d : delays) {
+        SCOPED_TRACE(d.refusals);
+        EXPECT_EQ(Analytics::retryDelayMs(d.refusals), d.delayMs);
+    }
+
+    // What each flush meets, in order, and the refusals counted after it.
+    // Flushes wait out the pause before each step.
+    const struct {
+        const char *answer;
+        int status; // 0: connection closed without an answer
+        int refusals;
+        int queued;
+    } steps[] = {
+        {"503", 503, 1, 10},
+        {"429", 429, 2, 10},
+        {"a lost connection changes nothing", 0, 2, 10},
+        {"502", 502, 3, 10},
+        {"200 ends the pauses", 200, 0, 0},
+        {"500 starts again from the first pause", 500, 1, 1},
+        {"400 is an answer too", 400, 0, 0},
+    };
+    seed({.events = 9});
+    answer(503);
+    server.respond("/engage", 200);
+    Analytics analytics(environment());
+    bool started = false;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.answer);
+        if (step.status == 0)
+            server.drop("/track");
+        else
+            server.respond("/track", step.status);
+        server.clearRequests();
+        if (!started) {
+            analytics.start(); // 10 events; the profile updates go out at once
+            started = true;
+        } else {
+            if (analytics.queue().isEmpty())
+                analytics.track("Another");
+            // Not before the pause is over; then the next flush goes out.
+            const qint64 pause = Analytics::retryDelayMs(analytics.refusals());
+            if (analytics.isBackingOff()) {
+                clock.set(clock.now().addMSecs(pause - 1000));
+                EXPECT_TRUE(analytics.isBackingOff());
+                analytics.flush();
+                EXPECT_FALSE(analytics.isFlushing());
+                clock.set(clock.now().addMSecs(1000));
+            }
+            EXPECT_FALSE(analytics.isBackingOff());
+            analytics.flush();
+            EXPECT_TRUE(analytics.isFlushing());
+        }
+        ASSERT_TRUE(settled(analytics));
+        EXPECT_GE(server.requests("/track").size(), 1);
+        EXPECT_EQ(analytics.refusals(), step.refusals);
+        // A lost connection used up the pause without starting another.
+        EXPECT_EQ(analytics.isBackingOff(), step.status >= 429);
+        EXPECT_EQ(analytics.queue().size(), step.queued);
+    }
+
+    // Reaching the event threshold does not cut a pause short either; a
+    // clock set far back does not stretch it.
+    server.respond("/track", 503);
+    analytics.track("Refused");
+    analytics.flush();
+    ASSERT_TRUE(settled(analytics));
+    ASSERT_TRUE(analytics.isBackingOff());
+    server.clearRequests();
+    while (analytics.queue().size() < Analytics::batchLimit)
+        analytics.track("Threshold");
+    EXPECT_FALSE(analytics.isFlushing());
+    clock.set(clock.now().addDays(-1));
+    EXPECT_FALSE(analytics.isBackingOff());
+    analytics.flush();
+    EXPECT_TRUE(analytics.isFlushing());
+    ASSERT_TRUE(settled(analytics));
+    EXPECT_EQ(server.requests("/track").size(), 1);
 }
 
 TEST_F(AnalyticsTest, BatchOfOneKindSendsOneRequest)

@@ -420,3 +420,21 @@ TEST_F(CustomizeViewTest, RedrawModeFromTheHostAndTheDrawnPreset)
     EXPECT_EQ(button(*view, QStringLiteral("그만두기")), nullptr);
     expectEvents({});
 }
+
+TEST_F(CustomizeViewTest, TheRedrawFlowKeepsItsFrameCentredInTallerContent)
+{
+    auto state = makeState(true, true);
+    auto view = makeView(*state, true, sampleOutline());
+    auto place = [&](const QString &label) {
+        QAbstractButton *found = button(*view, label);
+        return found ? found->mapTo(view.get(), QPoint(0, 0)) : QPoint(-1, -1);
+    };
+    const QPoint cancel = place(QStringLiteral("그만두기"));
+    const QPoint keep = place(QStringLiteral("이걸로 할래"));
+    ASSERT_GE(cancel.y(), 0);
+    ASSERT_GE(keep.y(), 0);
+    // The home screen's content without its header and footer: 470 high.
+    view->resize(320, 470);
+    EXPECT_EQ(place(QStringLiteral("그만두기")), cancel + QPoint(0, 18));
+    EXPECT_EQ(place(QStringLiteral("이걸로 할래")), keep + QPoint(0, 18));
+}

@@ -5,18 +5,44 @@
 #include "AppState.h"
 #include "BackgroundHttpServer.h"
 #include "QtTestApplication.h"
+#include "Render/Animation.h"
+#include "Render/Theme.h"
 #include "TemporaryDataHome.h"
+#include "Views/Controls/TextButton.h"
+#include "Views/Home/SegmentButton.h"
 #include "Views/Onboarding/OnboardingView.h"
 #include "Views/Talk/TalkView.h"
 #include "Views/Tower/TowerView.h"
 
 #include <QAbstractButton>
 #include <QFile>
+#include <QDesktopServices>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+// Takes the addresses the view hands to the desktop, instead of a browser.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    OpenedUrls()
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), this, "open");
+    }
+    ~OpenedUrls() override
+    {
+        for (const char *scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+    }
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl &url) { urls.append(url); }
+};
 
 namespace {
 
@@ -52,6 +78,25 @@ protected:
                 {p.value("screen").toString(), p.value("from_screen").toString("-"), p.value("entry").toString()});
         }
         return views;
+    }
+
+    // The properties of each record of `event`, oldest first.
+    QList<QJsonObject> recorded(const QString &event) const
+    {
+        QList<QJsonObject> out;
+        for (const QJsonObject &record : analytics.queue()) {
+            if (record.value("event") == event)
+                out.append(record.value("properties").toObject());
+        }
+        return out;
+    }
+
+    // Opens settings and waits for the update check that starts with it.
+    void visitSettings(HomeView &home)
+    {
+        home.setShowingSettings(false);
+        home.setShowingSettings(true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !home.updateCheck().isChecking(); }, 8000));
     }
 
     int count(const QString &event) const
@@ -126,8 +171,10 @@ TEST_F(HomeViewTest, SubmittingAWishShowsItOnTheTower)
 {
     auto home = show();
     ASSERT_TRUE(home->talkView());
-    const std::optional<Wish> wish = state.addWish(QStringLiteral("돌아 들어줘"));
-    Q_EMIT home->talkView()->submitted(*wish);
+    home->talkView()->setText(QStringLiteral("돌아 들어줘"));
+    home->talkView()->submit(QStringLiteral("돌아 들어줘"), QStringLiteral("button"));
+    ASSERT_EQ(state.wishes().size(), 1);
+    const std::optional<Wish> wish = state.wishes().first();
     EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() && home->towerView()->isVisible(); }));
     EXPECT_EQ(home->screen(), HomeView::Screen::tower);
     EXPECT_EQ(home->lastAddedID(), wish->id);
@@ -184,14 +231,134 @@ TEST_F(HomeViewTest, UpdateCheckIsRecordedOncePerSuccess)
     EXPECT_EQ(server.requests("/version.json").size(), 1);
 }
 
+TEST_F(HomeViewTest, EachUpdateCheckResultIsRecorded)
+{
+    BackgroundHttpServer server;
+    qputenv("TUMBOLT_UPDATE_URL", server.baseUrl().toUtf8());
+    const QString running = *UpdateCheck::current();
+    const struct {
+        const char *name;
+        int status;
+        QByteArray body;
+        QJsonObject expected;
+        QString link;
+    } cases[] = {
+        {"newer",
+         200,
+         R"({"version":"9.0.0"})",
+         {{"result", "update_available"}, {"latest_version", "9.0.0"}},
+         QStringLiteral("새 버전 9.0.0이 나왔어요 →")},
+        {"the running version",
+         200,
+         QByteArray(R"({"version":")") + running.toUtf8() + R"("})",
+         {{"result", "up_to_date"}},
+         HomeView::versionLabel(running)},
+        {"older", 200, R"({"version":"0.1"})", {{"result", "up_to_date"}}, HomeView::versionLabel(running)},
+        {"not found", 404, {}, {{"result", "unreachable"}}, HomeView::versionLabel(running)},
+        {"not a version",
+         200,
+         R"({"version":"9.0.0 is out, click here"})",
+         {{"result", "unreachable"}},
+         HomeView::versionLabel(running)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.respond("/version.json", c.status, c.body);
+        auto home = show();
+        visitSettings(*home);
+        ASSERT_FALSE(recorded("Update Check Completed").isEmpty());
+        QJsonObject properties = recorded("Update Check Completed").last();
+        for (const QString &key : properties.keys()) {
+            if (key != "result" && key != "latest_version")
+                properties.remove(key);
+        }
+        EXPECT_EQ(properties, c.expected);
+        EXPECT_EQ(home->homeLinkText(), c.link);
+    }
+}
+
+// Every visit to settings asks again and reports "unreachable" until one
+// answer comes; from then on nothing is asked or recorded.
 TEST_F(HomeViewTest, UnreachableFeedIsReportedEachVisitUntilItWorks)
 {
-    qputenv("TUMBOLT_UPDATE_URL", closedPort().toString().toUtf8());
+    BackgroundHttpServer server;
     auto home = show();
-    home->setShowingSettings(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Update Check Completed") == 1; }, 5000));
-    EXPECT_EQ(analytics.queue().last().value("properties").toObject().value("result"), QStringLiteral("unreachable"));
-    EXPECT_EQ(home->homeLinkText(), HomeView::versionLabel(UpdateCheck::current()));
+    const struct {
+        const char *feed;
+        const char *recorded; // nullptr: nothing recorded
+    } visits[] = {
+        {"refused", "unreachable"},      {"503", "unreachable"}, {"dropped", "unreachable"}, {"503", "unreachable"},
+        {"answers", "update_available"}, {"answers", nullptr},   {"503", nullptr},
+    };
+    QStringList expected;
+    for (const auto &visit : visits) {
+        SCOPED_TRACE(visit.feed);
+        const QByteArray feed(visit.feed);
+        const bool refused = feed == "refused";
+        qputenv("TUMBOLT_UPDATE_URL", (refused ? closedPort().toString() : server.baseUrl()).toUtf8());
+        if (feed == "503") {
+            server.respond("/version.json", 503);
+        } else if (feed == "dropped") {
+            server.drop("/version.json");
+        } else if (feed == "answers") {
+            server.respond("/version.json", 200, R"({"version":"9.0.0"})");
+        }
+        if (visit.recorded)
+            expected.append(QString::fromLatin1(visit.recorded));
+        const qsizetype requestsBefore = server.requests().size();
+
+        visitSettings(*home);
+        QStringList results;
+        for (const QJsonObject &p : recorded("Update Check Completed"))
+            results.append(p.value("result").toString());
+        EXPECT_EQ(results, expected);
+        // Asked on every visit until one answer came, and never after.
+        EXPECT_EQ(server.requests().size() > requestsBefore, visit.recorded && !refused);
+        if (expected.last() == "unreachable") {
+            EXPECT_EQ(home->homeLinkText(), HomeView::versionLabel(UpdateCheck::current()));
+        }
+    }
+    EXPECT_EQ(home->homeLinkText(), QStringLiteral("새 버전 9.0.0이 나왔어요 →"));
+}
+
+TEST_F(HomeViewTest, WebsiteOpenedFromTheFooter)
+{
+    BackgroundHttpServer server;
+    qputenv("TUMBOLT_UPDATE_URL", server.baseUrl().toUtf8());
+    OpenedUrls opened;
+    const struct {
+        const char *name;
+        const char *feedVersion;
+        bool viaHomeLink; // else the "웹사이트 이동" button
+        const char *from;
+        bool hasUpdate;
+    } cases[] = {
+        {"website button", "0.1", false, "settings_button", false},
+        {"version label", "0.1", true, "version_label", false},
+        {"update banner", "9.0.0", true, "update_banner", true},
+        {"website button with an update out", "9.0.0", false, "settings_button", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.respond("/version.json", 200, QByteArray(R"({"version":")") + c.feedVersion + R"("})");
+        auto home = show();
+        visitSettings(*home);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !analytics.isFlushing(); }, 8000));
+        opened.urls.clear();
+        const int before = count("Website Opened");
+
+        QAbstractButton *button = c.viaHomeLink ? home->homeLink() : home->websiteButton();
+        ASSERT_TRUE(button->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+
+        EXPECT_EQ(opened.urls, QList<QUrl>{UpdateCheck::home()});
+        ASSERT_EQ(count("Website Opened"), before + 1);
+        const QJsonObject properties = recorded("Website Opened").last();
+        EXPECT_EQ(properties.value("from"), QString::fromLatin1(c.from));
+        EXPECT_EQ(properties.value("has_update"), c.hasUpdate);
+        // Sent at once, not at the next timer.
+        EXPECT_TRUE(analytics.isFlushing());
+    }
 }
 
 TEST_F(HomeViewTest, RootSwapsOnboardingForHomeWhenOnboarded)
@@ -210,3 +377,85 @@ TEST_F(HomeViewTest, RootSwapsOnboardingForHomeWhenOnboarded)
 }
 
 } // namespace
+
+TEST_F(HomeViewTest, TheNewRockIsDroppedEvenAfterLeavingTheComposerAtOnce)
+{
+    auto home = show();
+    home->talkView()->setText(QStringLiteral("금방 갈게"));
+    home->talkView()->submit(QStringLiteral("금방 갈게"), QStringLiteral("return_key"));
+    ASSERT_EQ(state.wishes().size(), 1);
+    // Within the 0.3 s: the composer is deleted with its screen.
+    home->setScreen(HomeView::Screen::customize, QStringLiteral("tab"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() != nullptr; }));
+    EXPECT_EQ(home->screen(), HomeView::Screen::tower);
+    EXPECT_EQ(home->lastAddedID(), state.wishes().first().id);
+}
+
+TEST_F(HomeViewTest, TwoQuickSubmissionsHighlightTheLastNewRock)
+{
+    auto home = show();
+    for (const QString &text : {QStringLiteral("하나"), QStringLiteral("둘")}) {
+        home->talkView()->setText(text);
+        home->talkView()->submit(text, QStringLiteral("return_key"));
+    }
+    ASSERT_EQ(state.wishes().size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return home->towerView() != nullptr; }));
+    EXPECT_EQ(home->lastAddedID(), state.wishes().last().id);
+    EXPECT_EQ(home->pendingDropID(), state.wishes().last().id);
+}
+
+TEST_F(HomeViewTest, AShortcutFromSettingsRecordsOnlyTheScreenItLandsOn)
+{
+    struct Case {
+        Qt::Key key;
+        QStringList landed;
+    };
+    for (const Case &c :
+         {Case{Qt::Key_2, {"tower", "settings", "shortcut"}}, Case{Qt::Key_1, {"talk", "settings", "shortcut"}}}) {
+        auto home = show();
+        home->setShowingSettings(true);
+        const qsizetype before = screenViews().size();
+        QTest::keyClick(home.get(), c.key, Qt::ControlModifier);
+        EXPECT_FALSE(home->isShowingSettings());
+        EXPECT_EQ(screenViews().mid(before), (QList<QStringList>{c.landed}));
+        EXPECT_EQ(analytics.currentScreen(), c.landed.first());
+    }
+}
+
+TEST_F(HomeViewTest, TabsAndTheUpdateLinkChangeWithAnEaseInOut)
+{
+    BackgroundHttpServer server;
+    server.respond("/version.json", 200, R"({"version":"9.0.0"})");
+    qputenv("TUMBOLT_UPDATE_URL", server.baseUrl().toUtf8());
+    auto home = show();
+    const Animation ease = Animation::easeInOut(0.2);
+
+    auto *tower = static_cast<SegmentButton *>(home->segmentButton(HomeView::Screen::tower));
+    auto *talk = static_cast<SegmentButton *>(home->segmentButton(HomeView::Screen::talk));
+    for (SegmentButton *tab : {tower, talk})
+        tab->selection()->setFrameTimerEnabled(false);
+    EXPECT_EQ(talk->selection()->value(), 1);
+    QTest::mouseClick(tower, Qt::LeftButton);
+    tower->selection()->step(0.05);
+    talk->selection()->step(0.05);
+    EXPECT_NEAR(tower->selection()->value(), ease.value(0.05), 1e-6);
+    EXPECT_NEAR(talk->selection()->value(), 1 - ease.value(0.05), 1e-6);
+    tower->selection()->step(0.2);
+    EXPECT_EQ(tower->selection()->value(), 1);
+
+    AnimatedValue *link = home->updateLinkLook();
+    link->setFrameTimerEnabled(false);
+    home->setShowingSettings(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("Update Check Completed") == 1; }, 5000));
+    EXPECT_EQ(link->target(), 1);
+    EXPECT_EQ(link->value(), 0);
+    link->step(0.1);
+    EXPECT_NEAR(link->value(), ease.value(0.1), 1e-6);
+    auto *homeLink = static_cast<TextButton *>(home->homeLink());
+    EXPECT_EQ(homeLink->color(), Theme::mix(Theme::inkSoft(), Theme::ink(), ease.value(0.1)));
+    link->step(0.2);
+    EXPECT_EQ(homeLink->color(), Theme::ink());
+}
+
+#include "HomeViewTests.moc"

@@ -1,8 +1,9 @@
 #include "App/IdleRockController.h"
 
-#include "AppState.h"
 #include "App/IdleRockView.h"
+#include "AppState.h"
 #include "QtTestApplication.h"
+#include "SampleOutline.h"
 #include "TemporaryDataHome.h"
 
 #include <QCursor>
@@ -127,9 +128,9 @@ TEST_F(IdleRockControllerTest, WindowIsMadeOnFirstShowAndNeverTakesClicksOrFocus
     EXPECT_TRUE(controller->isShown());
     EXPECT_TRUE(window->isWindow());
     const Qt::WindowFlags flags = window->windowFlags();
-    for (const Qt::WindowType flag : {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint,
-                                      Qt::WindowTransparentForInput, Qt::WindowDoesNotAcceptFocus,
-                                      Qt::X11BypassWindowManagerHint})
+    for (const Qt::WindowType flag :
+         {Qt::Tool, Qt::FramelessWindowHint, Qt::WindowStaysOnTopHint, Qt::WindowTransparentForInput,
+          Qt::WindowDoesNotAcceptFocus, Qt::X11BypassWindowManagerHint})
         EXPECT_TRUE(flags.testFlag(flag)) << std::hex << int(flag);
     EXPECT_TRUE(window->testAttribute(Qt::WA_TranslucentBackground));
     EXPECT_TRUE(window->testAttribute(Qt::WA_ShowWithoutActivating));
@@ -368,4 +369,20 @@ TEST_F(IdleRockControllerTest, ViewDrawsTheUsersRockTurnedClockwiseByTheRoll)
     state->setRockColor(RockColor::blue);
     EXPECT_EQ(view->appearance().color, RockColor::blue);
     EXPECT_EQ(view->appearance(), state->appearance());
+}
+
+TEST_F(IdleRockControllerTest, ViewFillsAnOutlineDrawnRoundTwice)
+{
+    state->setCustomRockShape(twiceRoundOutline());
+    state->setUsesCustomRock(true);
+    show({100, 100});
+    auto *view = qobject_cast<IdleRockView *>(controller->window());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->appearance().customShape);
+
+    // The middle of the rock, inside both turns (the eyes sit higher up).
+    const QImage image = view->grab().toImage();
+    const qreal scale = image.devicePixelRatio();
+    for (QPointF inside : {QPointF(42, 52), QPointF(30, 44), QPointF(54, 44)})
+        EXPECT_GT(qAlpha(image.pixel((inside * scale).toPoint())), 200) << inside.x() << ',' << inside.y();
 }

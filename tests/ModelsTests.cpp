@@ -1,5 +1,7 @@
 #include "Models.h"
 
+#include "SampleOutline.h"
+
 #include <QJsonDocument>
 
 #include <gtest/gtest.h>
@@ -50,8 +52,8 @@ TEST(WishJson, RoundTripKeepsEveryFieldExactly)
 
 TEST(WishJson, TextWishOmitsAbsentOptionals)
 {
-    const auto wish = Wish::fromJson(parse(
-        R"({"id":"6f1d0e2a-3b4c-4d5e-8f60-718293a4b5c6","text":"hi","createdAt":0,"seed":0.5})"));
+    const auto wish =
+        Wish::fromJson(parse(R"({"id":"6f1d0e2a-3b4c-4d5e-8f60-718293a4b5c6","text":"hi","createdAt":0,"seed":0.5})"));
     ASSERT_TRUE(wish);
     EXPECT_TRUE(wish->isTextWish());
     EXPECT_FALSE(wish->rock);
@@ -73,7 +75,7 @@ struct UnreadableWish {
     const char *json;
 };
 
-class WishJsonRejects : public ::testing::TestWithParam<UnreadableWish> {};
+class WishJsonRejects : public ::testing::TestWithParam<UnreadableWish> { };
 
 TEST_P(WishJsonRejects, Record)
 {
@@ -92,16 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
         UnreadableWish{"createdAtString", "{" VALID_ID R"(,"text":"t","createdAt":"1","seed":0.1})"},
         UnreadableWish{"createdAtBeyondCalendar", "{" VALID_ID R"(,"text":"t","createdAt":1e300,"seed":0.1})"},
         UnreadableWish{"createdAtBeforeYearOne", "{" VALID_ID R"(,"text":"t","createdAt":-1e12,"seed":0.1})"},
-        UnreadableWish{"uuidBraces", R"({"id":"{6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C6}","text":"t","createdAt":1,"seed":0.1})"},
-        UnreadableWish{"uuidShort", R"({"id":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C","text":"t","createdAt":1,"seed":0.1})"},
-        UnreadableWish{"uuidNotHex", R"({"id":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5CG","text":"t","createdAt":1,"seed":0.1})"},
-        UnreadableWish{"uuidNoDashes", R"({"id":"6F1D0E2A3B4C4D5E8F60718293A4B5C6XXXX","text":"t","createdAt":1,"seed":0.1})"},
-        UnreadableWish{"unknownColour", "{" VALID_ID R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"tomong","color":"purple","expression":"none"}})"},
-        UnreadableWish{"unknownCharacter", "{" VALID_ID R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"dolly","color":"red","expression":"none"}})"},
-        UnreadableWish{"rockMissingExpression", "{" VALID_ID R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"tomong","color":"red"}})"},
-        UnreadableWish{"strokePointMissingY", "{" VALID_ID R"(,"text":"t","createdAt":1,"seed":0.1,"drawingStrokes":[{"points":[{"x":1}]}]})"},
+        UnreadableWish{"uuidBraces",
+                       R"({"id":"{6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C6}","text":"t","createdAt":1,"seed":0.1})"},
+        UnreadableWish{"uuidShort",
+                       R"({"id":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C","text":"t","createdAt":1,"seed":0.1})"},
+        UnreadableWish{"uuidNotHex",
+                       R"({"id":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5CG","text":"t","createdAt":1,"seed":0.1})"},
+        UnreadableWish{"uuidNoDashes",
+                       R"({"id":"6F1D0E2A3B4C4D5E8F60718293A4B5C6XXXX","text":"t","createdAt":1,"seed":0.1})"},
+        UnreadableWish{
+            "unknownColour",
+            "{" VALID_ID
+            R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"tomong","color":"purple","expression":"none"}})"},
+        UnreadableWish{
+            "unknownCharacter",
+            "{" VALID_ID
+            R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"dolly","color":"red","expression":"none"}})"},
+        UnreadableWish{"rockMissingExpression",
+                       "{" VALID_ID
+                       R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"tomong","color":"red"}})"},
+        UnreadableWish{"strokePointMissingY",
+                       "{" VALID_ID R"(,"text":"t","createdAt":1,"seed":0.1,"drawingStrokes":[{"points":[{"x":1}]}]})"},
         UnreadableWish{"strokesNotArray", "{" VALID_ID R"(,"text":"t","createdAt":1,"seed":0.1,"drawingStrokes":{}})"},
-        UnreadableWish{"shapeWithoutPoints", "{" VALID_ID R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"tomong","color":"red","expression":"none","customShape":{}}})"}),
+        UnreadableWish{
+            "shapeWithoutPoints",
+            "{" VALID_ID
+            R"(,"text":"t","createdAt":1,"seed":0.1,"rock":{"character":"tomong","color":"red","expression":"none","customShape":{}}})"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(WishJson, UuidReadsEitherCaseAndWritesUpper)
@@ -203,6 +221,16 @@ TEST(CustomRockShapePath, TriangleIsClosedCurveThroughMidpoints)
     EXPECT_TRUE((rect.contains(path.boundingRect())));
     EXPECT_FALSE(path.contains(QPointF(209, 119)));
     EXPECT_TRUE(path.contains(rect.center() + QPointF(0, 10)));
+}
+
+TEST(CustomRockShapePath, RegionsCircledTwiceAreInside)
+{
+    const QPainterPath path = twiceRoundOutline().path(QRectF(0, 0, 200, 200));
+    EXPECT_EQ(path.fillRule(), Qt::WindingFill);
+    // The centre is inside both turns; a point between the turns, once.
+    for (QPointF inside : {QPointF(100, 104), QPointF(100, 150), QPointF(40, 104)})
+        EXPECT_TRUE(path.contains(inside)) << inside.x() << ',' << inside.y();
+    EXPECT_FALSE(path.contains(QPointF(2, 2)));
 }
 
 // MARK: Outline classification
@@ -316,8 +344,8 @@ TEST(OutlineClassification, ResamplingSteps)
         int samples;
         qsizetype kept;
     };
-    for (const Case c : {Case{8, 8}, Case{99, 99}, Case{199, 199}, Case{200, 100}, Case{250, 125},
-                         Case{299, 150}, Case{300, 100}, Case{1000, 100}}) {
+    for (const Case c : {Case{8, 8}, Case{99, 99}, Case{199, 199}, Case{200, 100}, Case{250, 125}, Case{299, 150},
+                         Case{300, 100}, Case{1000, 100}}) {
         const RockDrawing drawing = CustomRockShape::read(loop({112, 112}, 100, 100, c.samples), pad);
         ASSERT_EQ(drawing.kind, RockDrawing::Case::rock) << c.samples;
         EXPECT_EQ(drawing.shape.points.size(), c.kept) << c.samples;

@@ -165,6 +165,16 @@ TEST_F(RenderPreviewTest, ShootingNeitherReadsNorChangesThePresetVariables)
     EXPECT_EQ(QImage(withVariables + "/" + talk), QImage(without + "/" + talk));
 }
 
+TEST_F(RenderPreviewTest, AShotHasThePixelDensityOfItsWindow)
+{
+    TemporaryDataHome home;
+    const std::unique_ptr<AppState> state = RenderPreview::makeState(RenderPreview::Preset::stockRock);
+    const QImage shot = RenderPreview::shoot(*state, 470);
+    // The offscreen test screen is at scale 1.
+    EXPECT_EQ(shot.devicePixelRatio(), 1.0);
+    EXPECT_EQ(shot.size(), QSize(320, 470));
+}
+
 TEST_F(RenderPreviewTest, SheetsHaveTheirSizesAtScaleTwo)
 {
     TemporaryDataHome home;

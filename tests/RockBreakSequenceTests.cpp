@@ -38,7 +38,7 @@ TEST(RockBreakSequence, ThreeTapsBurstTheRockAndTheStagesRunOut)
         {"a tap during the burst", [&](auto &s) { s.tap(first.id, week); }, Stage::bursting, 3, 180, true},
         {"cancel during the burst", [](auto &s) { s.cancel(); }, Stage::bursting, 3, 180, true},
         {"start another during the burst", [&](auto &s) { s.start(other); }, Stage::bursting, 3, 180, true},
-        {"burst over", [](auto &s) { s.advance(); }, Stage::vanishing, 3, 500, true},
+        {"burst over", [](auto &s) { s.advance(); }, Stage::vanishing, 3, 280, true},
         {"vanished", [](auto &s) { s.advance(); }, Stage::sliding, 3, 700, true},
         {"slid", [](auto &s) { s.advance(); }, Stage::idle, 0, std::nullopt, false},
         {"timer while idle", [](auto &s) { s.advance(); }, Stage::idle, 0, std::nullopt, false},
@@ -53,6 +53,33 @@ TEST(RockBreakSequence, ThreeTapsBurstTheRockAndTheStagesRunOut)
         EXPECT_EQ(sequence.rockID(), row.broken ? std::optional(first.id) : std::nullopt);
         EXPECT_EQ(sequence.awaitsDeletion(), row.stage == Stage::bursting || row.stage == Stage::vanishing);
     }
+}
+
+TEST(RockBreakSequence, StagesBeginAtTheirTimesAfterTheThirdTap)
+{
+    // A clock that only the sequence's own durations move.
+    const Wish first = rock("첫 돌");
+    RockBreakSequence sequence;
+    sequence.start(first);
+    for (int i = 0; i < RockBreakSequence::tapsToBreak; ++i)
+        sequence.tap(first.id);
+    struct Begins {
+        Stage stage;
+        int atMs;
+    };
+    const Begins expected[] = {
+        {Stage::bursting, 0}, {Stage::vanishing, 180}, {Stage::sliding, 460}, {Stage::idle, 1160}};
+    int now = 0;
+    for (const Begins &begins : expected) {
+        SCOPED_TRACE(int(begins.stage));
+        EXPECT_EQ(sequence.stage(), begins.stage);
+        EXPECT_EQ(now, begins.atMs);
+        if (const std::optional<int> next = sequence.millisecondsToNext()) {
+            now += *next;
+            sequence.advance();
+        }
+    }
+    EXPECT_FALSE(sequence.millisecondsToNext());
 }
 
 TEST(RockBreakSequence, CancellingOrSwitchingRocksBeforeTheBurst)

@@ -6,6 +6,7 @@
 #include <QPainter>
 
 #include "QtTestApplication.h"
+#include "SampleOutline.h"
 
 #include <gtest/gtest.h>
 
@@ -13,10 +14,7 @@ namespace {
 
 class RockViewTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        QtTestApplication::ensureWidgets();
-    }
+    static void SetUpTestSuite() { QtTestApplication::ensureWidgets(); }
 
     static QImage canvas(QSize size)
     {
@@ -77,16 +75,22 @@ TEST_F(RockViewTest, MirroredRockIsTheUnmirroredOneFlipped)
 TEST_F(RockViewTest, StockRocksUseTheirOwnArtAndBodiesWithoutFace)
 {
     // With a face, a red rock is the "red" image; without, the recoloured body.
-    const QImage withFace = RockImage{64, {TumboltCharacter::tomong, RockColor::red, RockExpression::none, std::nullopt}, 0.5, false, true}.render(1);
+    const QImage withFace =
+        RockImage{64, {TumboltCharacter::tomong, RockColor::red, RockExpression::none, std::nullopt}, 0.5, false, true}
+            .render(1);
     QImage expected = canvas(QSize(64, 64));
     {
         QPainter p(&expected);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(QRectF(0, 0, 64, 64), RockAsset::cached("red")->scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        p.drawImage(QRectF(0, 0, 64, 64),
+                    RockAsset::cached("red")->scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     }
     EXPECT_EQ(withFace.pixel(32, 40), expected.pixel(32, 40));
 
-    const QImage noFace = RockImage{64, {TumboltCharacter::tomong, RockColor::red, RockExpression::scary, std::nullopt}, 0.5, false, false}.render(1);
+    const QImage noFace =
+        RockImage{
+            64, {TumboltCharacter::tomong, RockColor::red, RockExpression::scary, std::nullopt}, 0.5, false, false}
+            .render(1);
     // No eyes and no mouth: the face area is all body colour, no ink.
     const QColor ink = Theme::ink();
     for (int y = 24; y < 44; ++y)
@@ -98,7 +102,8 @@ TEST_F(RockViewTest, StockRocksUseTheirOwnArtAndBodiesWithoutFace)
 
 TEST_F(RockViewTest, CustomRockBodyAndFaceAreSeparate)
 {
-    const RockImage bodyOnly{100, {TumboltCharacter::tomong, RockColor::green, RockExpression::smile, roundShape()}, 0.5, false, false};
+    const RockImage bodyOnly{
+        100, {TumboltCharacter::tomong, RockColor::green, RockExpression::smile, roundShape()}, 0.5, false, false};
     const QImage image = bodyOnly.render(1);
     EXPECT_EQ(QColor::fromRgba(image.pixel(50, 53)), body(RockColor::green)); // filled, no eyes or mouth
     EXPECT_EQ(QColor::fromRgba(image.pixel(36, 50)), body(RockColor::green));
@@ -106,13 +111,26 @@ TEST_F(RockViewTest, CustomRockBodyAndFaceAreSeparate)
 
     // Under three points there is no body, but the eyes still show.
     CustomRockShape tiny{{{0.1, 0.1}, {0.9, 0.9}}};
-    const QImage eyesOnly = RockImage{100, {TumboltCharacter::tomong, RockColor::green, RockExpression::none, tiny}, 0.5, false, true}.render(1);
+    const QImage eyesOnly =
+        RockImage{100, {TumboltCharacter::tomong, RockColor::green, RockExpression::none, tiny}, 0.5, false, true}
+            .render(1);
     const auto bounds = RockAsset::visibleRect(eyesOnly);
     ASSERT_TRUE(bounds);
     EXPECT_GE(bounds->left(), 19);
     EXPECT_LE(bounds->right(), 76);
     EXPECT_GE(bounds->top(), 39);
     EXPECT_LE(bounds->bottom(), 68);
+}
+
+TEST_F(RockViewTest, OutlineDrawnRoundTwiceIsFilledThroughout)
+{
+    // Odd-even filling would leave everything inside the inner turn clear.
+    const RockImage rock{
+        100, {TumboltCharacter::tomong, RockColor::blue, RockExpression::none, twiceRoundOutline()}, 0.5, false, false};
+    const QImage image = rock.render(1);
+    for (QPoint inside : {QPoint(50, 52), QPoint(50, 70), QPoint(30, 52), QPoint(68, 40)})
+        EXPECT_EQ(QColor::fromRgba(image.pixel(inside)), body(RockColor::blue)) << inside.x() << ',' << inside.y();
+    EXPECT_EQ(qAlpha(image.pixel(2, 2)), 0);
 }
 
 TEST_F(RockViewTest, CustomRockViewUsesTheCentredSquareOfItsFrame)

@@ -4,6 +4,7 @@
 #include "AppState.h"
 #include "FixedClock.h"
 #include "QtTestApplication.h"
+#include "Render/Animation.h"
 #include "TemporaryDataHome.h"
 #include "Views/Talk/DrawingSubmitKey.h"
 #include "Views/Talk/DrawingWishCanvas.h"
@@ -22,8 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <ostream>
+#include <tuple>
 
 void PrintTo(const QString &string, std::ostream *out)
 {
@@ -265,6 +268,64 @@ TEST_F(TalkViewTest, TheFiftyFirstCharacterIsNeverKeptAndTheLimitIsRecordedOnce)
     EXPECT_FALSE(talk->didHitLengthLimit());
 }
 
+TEST_F(TalkViewTest, TheButtonCommitsTheSyllableFirstAndLeavesTheFieldEmpty)
+{
+    struct Case {
+        const char *name;
+        QString typed;
+        QString composing;
+        QString stored;
+    };
+    const QString full(50, QLatin1Char('i'));
+    const QList<Case> cases{
+        {"room for it", QStringLiteral("소"), QStringLiteral("원"), QStringLiteral("소원")},
+        {"a full field", full, QStringLiteral("소"), full},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        make();
+        const qsizetype before = state->wishes().size();
+        commit(field, c.typed);
+        preedit(field, c.composing);
+        ASSERT_TRUE(talk->inputField()->isComposing());
+        QTest::mouseClick(talk->textSubmitButton(), Qt::LeftButton, {}, QPoint(16, 16));
+        ASSERT_EQ(state->wishes().size(), before + 1);
+        EXPECT_EQ(state->wishes().last().text, c.stored);
+        EXPECT_EQ(events("Wish Created").last().value("submit_method"), "button");
+        // The field is as empty as the composer says.
+        EXPECT_FALSE(talk->inputField()->isComposing());
+        EXPECT_EQ(talk->text(), QString());
+        EXPECT_EQ(talk->inputField()->text(), QString());
+        EXPECT_EQ(field->toPlainText(), QString());
+        pressReturn();
+        EXPECT_EQ(state->wishes().size(), before + 1) << "a second Return stores nothing";
+    }
+}
+
+TEST_F(TalkViewTest, TheComposerMovesBetweenItsHeightsOnTheModeSpring)
+{
+    AnimatedValue *height = talk->composerHeight();
+    height->setFrameTimerEnabled(false);
+    EXPECT_EQ(height->value(), 44);
+    const Spring spring{0.24, 0.8};
+    for (const auto &[to, from, target] :
+         {std::tuple{TalkView::InputMode::drawing, 44.0, 88.0}, std::tuple{TalkView::InputMode::text, 88.0, 44.0}}) {
+        talk->setMode(to);
+        EXPECT_EQ(talk->composerRect().height(), target);
+        EXPECT_TRUE(height->isAnimating());
+        EXPECT_EQ(height->value(), from) << "no jump";
+        height->step(0.06);
+        const qreal expected = from + (target - from) * spring.value(0.06);
+        EXPECT_NEAR(height->value(), expected, 0.01);
+        QWidget *shown = to == TalkView::InputMode::drawing ? talk->drawingSubmitButton()->parentWidget()
+                                                            : talk->textSubmitButton()->parentWidget();
+        EXPECT_NEAR(shown->height(), expected + 4, 1) << "the frame follows";
+        height->step(2);
+        EXPECT_EQ(height->value(), target);
+        EXPECT_EQ(shown->height(), target + 4);
+    }
+}
+
 TEST_F(TalkViewTest, TheHostsTextIsCutToFiftyCharacters)
 {
     talk->setText(QString(60, QLatin1Char('i')));
@@ -382,14 +443,16 @@ TEST_F(TalkViewTest, ADrawingWithOnlyEmptyStrokesCannotBeSubmitted)
 TEST_F(TalkViewTest, DrawnStrokesAreCountedAndClearingIsRecorded)
 {
     clickSwitch(true);
-    talk->setDrawingStrokes({stroke({{1, 1}, {2, 2}}), DrawingStroke{}, stroke({{3, 3}, {4, 4}, {5, 5}}), DrawingStroke{}});
+    talk->setDrawingStrokes(
+        {stroke({{1, 1}, {2, 2}}), DrawingStroke{}, stroke({{3, 3}, {4, 4}, {5, 5}}), DrawingStroke{}});
     QTest::mouseClick(talk->clearButton(), Qt::LeftButton);
     ASSERT_EQ(events("Wish Drawing Cleared").size(), 1);
     EXPECT_EQ(events("Wish Drawing Cleared")[0].value("stroke_count"), 2);
     EXPECT_TRUE(talk->drawingStrokes().isEmpty());
     EXPECT_TRUE(talk->drawingCanvas()->strokes().isEmpty());
 
-    talk->setDrawingStrokes({stroke({{1, 1}, {2, 2}}), DrawingStroke{}, stroke({{3, 3}, {4, 4}, {5, 5}}), DrawingStroke{}});
+    talk->setDrawingStrokes(
+        {stroke({{1, 1}, {2, 2}}), DrawingStroke{}, stroke({{3, 3}, {4, 4}, {5, 5}}), DrawingStroke{}});
     QTest::mouseClick(talk->drawingSubmitButton(), Qt::LeftButton, {}, QPoint(16, 16));
     const QList<QJsonObject> created = events("Wish Created");
     ASSERT_EQ(created.size(), 1);
@@ -524,4 +587,22 @@ TEST_F(TalkViewTest, ComingBackToTheScreenGivesTheComposerTheKeyboard)
     talk->show();
     QApplication::processEvents();
     EXPECT_EQ(window->focusWidget(), talk->submitKey());
+}
+
+TEST_F(TalkViewTest, GivenLessThanItsHeightTheLayoutIsCentredAndClippedNotSqueezed)
+{
+    const QRectF composer = talk->composerRect();
+    const QRect modeSwitch = talk->modeSwitch()->geometry();
+    const QRectF rock = talk->rockRect();
+    ASSERT_FALSE(QRectF(modeSwitch).intersects(composer));
+    // What is left of the panel's 400 under the header and footer.
+    for (const int height : {308, 340}) {
+        SCOPED_TRACE(height);
+        talk->resize(320, height);
+        const qreal shift = (height - TalkView::screenHeight) / 2.0;
+        EXPECT_EQ(talk->rockRect(), rock.translated(0, shift));
+        EXPECT_EQ(talk->composerRect(), composer.translated(0, shift));
+        EXPECT_EQ(talk->modeSwitch()->geometry(), modeSwitch.translated(0, int(std::lround(shift))));
+        EXPECT_FALSE(QRectF(talk->modeSwitch()->geometry()).intersects(talk->composerRect()));
+    }
 }

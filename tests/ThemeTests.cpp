@@ -43,10 +43,11 @@ TEST_F(ThemeTest, ColoursAndStyles)
         qreal size;
         QFont::Weight weight;
     };
-    for (const Style &s : {Style{Theme::title(), 24, QFont::Black}, Style{Theme::primaryButton(), 16, QFont::Black},
-                           Style{Theme::secondaryButton(), 12, QFont::Bold},
-                           Style{Theme::sectionTitle(), 14, QFont::Bold}, Style{Theme::caption(), 12, QFont::Medium},
-                           Style{Theme::placeholder(), 14, QFont::Medium}, Style{Theme::chip(), 12, QFont::Medium}}) {
+    for (const Style &s :
+         {Style{Theme::title(), 24, QFont::ExtraBold}, Style{Theme::primaryButton(), 16, QFont::ExtraBold},
+          Style{Theme::secondaryButton(), 12, QFont::Bold}, Style{Theme::sectionTitle(), 14, QFont::Bold},
+          Style{Theme::caption(), 12, QFont::Medium}, Style{Theme::placeholder(), 14, QFont::Medium},
+          Style{Theme::chip(), 12, QFont::Medium}}) {
         EXPECT_EQ(s.font.pixelSize(), s.size);
         EXPECT_EQ(s.font.weight(), s.weight);
         EXPECT_EQ(s.font.families(), Theme::fontFamilies());

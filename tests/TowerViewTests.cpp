@@ -2,7 +2,10 @@
 
 #include "Analytics.h"
 #include "AppState.h"
+#include "Render/Animation.h"
+#include "Render/Theme.h"
 #include "RockPile.h"
+#include "Views/Controls/ChipButton.h"
 #include "Views/Tower/RockPileView.h"
 #include "Views/Tower/TowerRockArea.h"
 
@@ -31,10 +34,7 @@ protected:
         seenEvents = analytics.queue().size();
         seenProfiles = analytics.profileQueue().size();
     }
-    void TearDown() override
-    {
-        view.reset();
-    }
+    void TearDown() override { view.reset(); }
 
     Wish wishAt(const QDateTime &when, const QString &text = QStringLiteral("소원"), double seed = 0.5) const
     {
@@ -136,14 +136,9 @@ TEST_F(TowerViewTest, CardHeightFollowsTheRowsOfTheText)
         qreal height;
     };
     const Case cases[] = {
-        {QString(28, QLatin1Char('a')), 46},
-        {QString(29, QLatin1Char('a')), 68},
-        {QString(56, QChar(0xAC00)), 68},
-        {QString(57, QChar(0xAC00)), 90},
-        {family.repeated(28), 46}, // one character each, however many code points
-        {QStringLiteral("한 줄\n두 줄"), 68},
-        {QStringLiteral("하나\n\n셋"), 90},
-        {QStringLiteral(""), 46},
+        {QString(28, QLatin1Char('a')), 46},  {QString(29, QLatin1Char('a')), 68}, {QString(56, QChar(0xAC00)), 68},
+        {QString(57, QChar(0xAC00)), 90},     {family.repeated(28), 46}, // one character each, however many code points
+        {QStringLiteral("한 줄\n두 줄"), 68}, {QStringLiteral("하나\n\n셋"), 90},  {QStringLiteral(""), 46},
     };
     for (const Case &c : cases)
         EXPECT_EQ(TowerView::wishCardHeight(Wish{QUuid(), c.text, {}, std::nullopt, 0.5, std::nullopt}), c.height)
@@ -173,10 +168,10 @@ TEST_F(TowerViewTest, OpeningARockRecordsItAndShowsItsCard)
         tapWish(wishes[i].id);
         ASSERT_TRUE(view->selected());
         EXPECT_EQ(view->selected()->id, wishes[i].id);
-        EXPECT_EQ(only(properties(QStringLiteral("Tower Rock Opened")),
-                       {{"rock_age_days", 0}, {"has_drawing", 0}, {"week_offset", 0}, {"tower_wish_count", 0}}),
-                  QJsonObject({{"rock_age_days", 2}, {"has_drawing", i == 2}, {"week_offset", 0},
-                               {"tower_wish_count", 3}}));
+        EXPECT_EQ(
+            only(properties(QStringLiteral("Tower Rock Opened")),
+                 {{"rock_age_days", 0}, {"has_drawing", 0}, {"week_offset", 0}, {"tower_wish_count", 0}}),
+            QJsonObject({{"rock_age_days", 2}, {"has_drawing", i == 2}, {"week_offset", 0}, {"tower_wish_count", 3}}));
         EXPECT_EQ(view->rockAreaHeight(378), 378 - 4 - 10 - (heights[i] + 38));
         // At rest: the card sits on the footer, the area takes the rest.
         EXPECT_TRUE(QTest::qWaitFor([&] {
@@ -262,11 +257,12 @@ TEST_F(TowerViewTest, BreakingARockWithThreeTapsDeletesItAndTheRocksAboveSlideDo
         EXPECT_EQ(view->pile()->placement(i).center, reference.placement(i).center) << i;
 
     EXPECT_EQ(events(), QStringList({"Tower Rock Opened", "Rock Break Started", "Rock Broken"}));
-    EXPECT_EQ(only(properties(QStringLiteral("Rock Broken")), {{"rock_age_days", 0},
-                                                               {"has_drawing", 0},
-                                                               {"week_offset", 0},
-                                                               {"tower_wish_count_before", 0},
-                                                               {"total_wish_count_before", 0}}),
+    EXPECT_EQ(only(properties(QStringLiteral("Rock Broken")),
+                   {{"rock_age_days", 0},
+                    {"has_drawing", 0},
+                    {"week_offset", 0},
+                    {"tower_wish_count_before", 0},
+                    {"total_wish_count_before", 0}}),
               QJsonObject({{"rock_age_days", 2},
                            {"has_drawing", false},
                            {"week_offset", 0},
@@ -388,11 +384,13 @@ TEST_F(TowerViewTest, PickingAnOlderWeekShowsItWithoutTheDeleteChip)
     weekRows()[0]->click();
     EXPECT_TRUE(view->isWeekPickerOpen());
     EXPECT_EQ(binding.size(), 0);
-    EXPECT_EQ(only(properties(QStringLiteral("Tower Week Changed")),
-                   {{"to_is_current_week", 0}, {"to_wish_count", 0}, {"from_week_offset", 0},
-                    {"available_week_count", 0}}),
-              QJsonObject({{"to_is_current_week", true}, {"to_wish_count", 2}, {"from_week_offset", 0},
-                           {"available_week_count", 2}}));
+    EXPECT_EQ(
+        only(properties(QStringLiteral("Tower Week Changed")),
+             {{"to_is_current_week", 0}, {"to_wish_count", 0}, {"from_week_offset", 0}, {"available_week_count", 0}}),
+        QJsonObject({{"to_is_current_week", true},
+                     {"to_wish_count", 2},
+                     {"from_week_offset", 0},
+                     {"available_week_count", 2}}));
 
     weekRows()[1]->click();
     const QDateTime olderStart = clock.local(2025, 2, 24);
@@ -573,3 +571,36 @@ TEST_F(TowerViewTest, ARockThatBurstIsDeletedEvenWhenTheViewGoesFirst)
 }
 
 } // namespace
+
+TEST_F(TowerViewTest, StartingAndCancellingTheBreakingEaseTheFooterOver)
+{
+    const QList<Wish> week = wishesAt(clock.local(2025, 3, 10, 8, 0), 3);
+    state.setWishes(week);
+    show();
+    tapWish(week[1].id);
+    AnimatedValue *look = view->breakingLook();
+    look->setFrameTimerEnabled(false);
+    auto *chip = static_cast<ChipButton *>(button("deleteButton"));
+    const Animation ease = Animation::easeInOut(0.15);
+    struct Leg {
+        const char *name;
+        double from, to;
+        QColor fillFrom, fillTo;
+    };
+    for (const Leg &leg :
+         {Leg{"start", 0, 1, Theme::paper(), Theme::ink()}, Leg{"cancel", 1, 0, Theme::ink(), Theme::paper()}}) {
+        SCOPED_TRACE(leg.name);
+        chip->click();
+        EXPECT_EQ(look->value(), leg.from) << "no jump";
+        EXPECT_EQ(look->target(), leg.to);
+        EXPECT_EQ(chip->fill(), leg.fillFrom);
+        look->step(0.05);
+        const double expected = leg.from + (leg.to - leg.from) * ease.value(0.05);
+        EXPECT_NEAR(look->value(), expected, 1e-6);
+        EXPECT_NE(chip->fill(), leg.fillFrom);
+        EXPECT_NE(chip->fill(), leg.fillTo);
+        look->step(0.1);
+        EXPECT_EQ(look->value(), leg.to);
+        EXPECT_EQ(chip->fill(), leg.fillTo);
+    }
+}

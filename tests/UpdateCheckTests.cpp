@@ -26,15 +26,9 @@ void PrintTo(const QString &string, std::ostream *out)
 void PrintTo(const UpdateCheck::Result &result, std::ostream *out)
 {
     switch (result.kind) {
-    case UpdateCheck::Result::Kind::available:
-        *out << "available(" << result.version.toStdString() << ")";
-        return;
-    case UpdateCheck::Result::Kind::unknown:
-        *out << "unknown";
-        return;
-    case UpdateCheck::Result::Kind::upToDate:
-        *out << "upToDate";
-        return;
+    case UpdateCheck::Result::Kind::available: *out << "available(" << result.version.toStdString() << ")"; return;
+    case UpdateCheck::Result::Kind::unknown: *out << "unknown"; return;
+    case UpdateCheck::Result::Kind::upToDate: *out << "upToDate"; return;
     }
 }
 
@@ -100,8 +94,7 @@ TEST_F(UpdateCheckTest, FeedAnswersDecideTheResult)
         {"newer by numbers, not by text", "1.9", 200, feedBody("1.10"), Result::available("1.10")},
         {"equal with padding", "1.2.0", 200, feedBody("1.2"), Result::upToDate()},
         {"older feed", "2.0", 200, feedBody("1.99.99"), Result::upToDate()},
-        {"other keys ignored", "1.3", 200, R"({"notes":"x","version":"1.4.0","n":1})",
-         Result::available("1.4.0")},
+        {"other keys ignored", "1.3", 200, R"({"notes":"x","version":"1.4.0","n":1})", Result::available("1.4.0")},
         {"not found", "1.0", 404, feedBody("9.9"), Result::unknown()},
         {"server error", "1.0", 500, feedBody("9.9"), Result::unknown()},
         {"success but not 200", "1.0", 201, feedBody("9.9"), Result::unknown()},
@@ -123,6 +116,74 @@ TEST_F(UpdateCheckTest, FeedAnswersDecideTheResult)
     }
 }
 
+// The feed is untrusted: what it says reaches the footer and an analytics
+// property, so only a short version of digits and dots is believed.
+TEST_F(UpdateCheckTest, FeedBodiesAreBelievedOnlyWhenSmallAndPlain)
+{
+    constexpr qsizetype feedLimit = 64 * 1024;
+    // A feed document padded with spaces to exactly `size` bytes.
+    const auto padded = [](const char *version, qsizetype size) {
+        QByteArray body = feedBody(version);
+        return body + QByteArray(size - body.size(), ' ');
+    };
+    const struct {
+        const char *name;
+        QByteArray body;
+        Result expected;
+    } cases[] = {
+        {"plain", feedBody("2.0.1"), Result::available("2.0.1")},
+        {"32 characters", feedBody("1.2.3.4.5.6.7.8.9.10.11.12.13.14"),
+         Result::available("1.2.3.4.5.6.7.8.9.10.11.12.13.14")},
+        {"33 characters", feedBody("1.2.3.4.5.6.7.8.9.10.11.12.13.145"), Result::unknown()},
+        {"a 20 MB version", QByteArray(R"({"version":")") + QByteArray(20 << 20, '9') + R"("})", Result::unknown()},
+        {"body of exactly 64 KiB", padded("3.0", feedLimit), Result::available("3.0")},
+        {"body one byte over 64 KiB", padded("3.0", feedLimit + 1), Result::unknown()},
+        {"a suffix", feedBody("1.3-beta"), Result::unknown()},
+        {"a prefix", feedBody("v2.0"), Result::unknown()},
+        {"a space", feedBody(" 2.0"), Result::unknown()},
+        {"two dots in a row", feedBody("2..0"), Result::unknown()},
+        {"leading dot", feedBody(".2"), Result::unknown()},
+        {"trailing dot", feedBody("2."), Result::unknown()},
+        {"empty", feedBody(""), Result::unknown()},
+        {"a sign", feedBody("+2"), Result::unknown()},
+        {"other digits", feedBody("\u0663.0"), Result::unknown()},
+        {"a line break", feedBody("2.0\n"), Result::unknown()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.respond(feedPath, 200, c.body);
+        UpdateCheck check(QStringLiteral("1.0"));
+        ASSERT_TRUE(askAndWait(check));
+        EXPECT_EQ(check.result(), c.expected);
+    }
+}
+
+// The five seconds bound the whole check, not each silence: a host that
+// trickles its answer is given up on like one that says nothing.
+TEST_F(UpdateCheckTest, SlowFeedsAreGivenUpAfterFiveSecondsInTotal)
+{
+    const struct {
+        const char *name;
+        int byteIntervalMs;
+        Result expected;
+    } cases[] = {
+        {"slow but in time", 20, Result::available("2.0")},
+        {"one byte every 400 ms", 400, Result::unknown()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoopbackHttpServer::Response trickle;
+        trickle.body = feedBody("2.0") + QByteArray(20, ' '); // 37 bytes
+        trickle.behaviour = LoopbackHttpServer::Response::Behaviour::trickle;
+        trickle.intervalMs = c.byteIntervalMs;
+        server.setResponse(feedPath, trickle);
+        UpdateCheck check(QStringLiteral("1.0"));
+        // At 400 ms a byte the whole body would take 14.8 s.
+        ASSERT_TRUE(askAndWait(check));
+        EXPECT_EQ(check.result(), c.expected);
+    }
+}
+
 TEST_F(UpdateCheckTest, RequestIsAPlainGetThatBypassesCaches)
 {
     server.respond(feedPath, 200, feedBody("1.0"));
@@ -133,8 +194,7 @@ TEST_F(UpdateCheckTest, RequestIsAPlainGetThatBypassesCaches)
     const LoopbackHttpServer::Request &request = server.requests().first();
     EXPECT_EQ(request.method, "GET");
     EXPECT_EQ(request.target, feedPath);
-    EXPECT_TRUE(request.header("Cache-Control").contains("no-cache"))
-        << request.header("Cache-Control").toStdString();
+    EXPECT_TRUE(request.header("Cache-Control").contains("no-cache")) << request.header("Cache-Control").toStdString();
 }
 
 // The shared session has no cache today; one may come, and must not answer
@@ -259,9 +319,8 @@ TEST_F(UpdateCheckTest, CheckDestroyedWhileAskingIsLeftAlone)
 
     bool ended = false;
     QPointer<QNetworkReply> reply;
-    const QMetaObject::Connection watch = QObject::connect(
-        HttpSession::shared(), &QNetworkAccessManager::finished,
-        [&](QNetworkReply *finished) {
+    const QMetaObject::Connection watch =
+        QObject::connect(HttpSession::shared(), &QNetworkAccessManager::finished, [&](QNetworkReply *finished) {
             ended = true;
             reply = finished;
         });
@@ -292,8 +351,7 @@ TEST(UpdateCheckAddresses, HostCanBeReplaced)
         {"", "https://tumbolt.app/", "https://tumbolt.app/version.json"},
         {"http://127.0.0.1:8080", "http://127.0.0.1:8080/", "http://127.0.0.1:8080/version.json"},
         {"http://127.0.0.1:8080/", "http://127.0.0.1:8080/", "http://127.0.0.1:8080/version.json"},
-        {"http://127.0.0.1:8080/mirror/", "http://127.0.0.1:8080/mirror/",
-         "http://127.0.0.1:8080/mirror/version.json"},
+        {"http://127.0.0.1:8080/mirror/", "http://127.0.0.1:8080/mirror/", "http://127.0.0.1:8080/mirror/version.json"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.variable ? c.variable : "(unset)");

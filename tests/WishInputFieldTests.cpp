@@ -9,11 +9,14 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -95,7 +98,7 @@ TEST_F(WishInputFieldTest, KoreanSyllablesInCompositionReachTheHostWholeAndCommi
     EXPECT_EQ(field->text(), QStringLiteral("소워"));
     preedit(view, QStringLiteral("원"));
     EXPECT_EQ(field->text(), QStringLiteral("소원"));
-    EXPECT_EQ(field->lastFitting(), QString()); // nothing accepted while composing
+    EXPECT_EQ(field->lastFitting(), QStringLiteral("소")); // the committed syllable passed the limits
     commit(view, QStringLiteral("원"));
     EXPECT_FALSE(field->isComposing());
     EXPECT_EQ(view->toPlainText(), QStringLiteral("소원"));
@@ -235,7 +238,8 @@ TEST(WishInputFieldCharacters, GraphemeClustersCountOnce)
     EXPECT_EQ(WishInputField::characterCount(QString::fromUtf8("🇰🇷")), 1);
     EXPECT_EQ(WishInputField::characterCount(QString::fromUtf8("e\u0301")), 1);
     EXPECT_EQ(WishInputField::characterCount(QString()), 0);
-    EXPECT_EQ(WishInputField::characterPrefix(QString::fromUtf8("a😵‍💫b"), 2), QString::fromUtf8("a😵‍💫"));
+    EXPECT_EQ(WishInputField::characterPrefix(QString::fromUtf8("a😵‍💫b"), 2),
+              QString::fromUtf8("a😵‍💫"));
     EXPECT_EQ(WishInputField::characterPrefix(QStringLiteral("ab"), 5), QStringLiteral("ab"));
     EXPECT_EQ(WishInputField::characterPrefix(QStringLiteral("ab"), 0), QString());
 }
@@ -334,4 +338,139 @@ TEST_F(WishInputFieldTest, TheFirstGlyphSitsAtTheTopLeftInTheHandwritingFont)
     EXPECT_EQ(view->font().pixelSize(), 15);
     EXPECT_EQ(view->viewport()->geometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(view->cursorRect(view->textCursor()).top(), 0);
+}
+
+// MARK: Limits at each committed syllable
+
+namespace {
+
+// How an input method hands over "syllable k is done, k + 1 begins": in one
+// event (Wayland, Qt's own tests) or as a commit followed by a preedit
+// (fcitx5 on X11).
+enum class Delivery { oneEvent, twoEvents };
+
+struct Typed {
+    int mostCommitted = 0; // the most characters the view ever held committed
+    int mostLines = 0;
+};
+
+Typed typeSyllables(SubmitTextView *view, const QStringList &syllables, Delivery delivery)
+{
+    Typed seen;
+    auto note = [&] {
+        seen.mostCommitted = std::max(seen.mostCommitted, WishInputField::characterCount(view->toPlainText()));
+        seen.mostLines = std::max(seen.mostLines, view->lineCountOf(view->toPlainText()));
+    };
+    for (qsizetype i = 0; i < syllables.size(); ++i) {
+        if (i == 0) {
+            preedit(view, syllables[i]);
+        } else if (delivery == Delivery::oneEvent) {
+            preedit(view, syllables[i], syllables[i - 1]);
+        } else {
+            commit(view, syllables[i - 1]);
+            note();
+            preedit(view, syllables[i]);
+        }
+        note();
+    }
+    commit(view, syllables.last());
+    note();
+    return seen;
+}
+
+} // namespace
+
+TEST_F(WishInputFieldTest, LimitsApplyAtEachCommittedSyllableInEitherDelivery)
+{
+    const QString a48(48, QLatin1Char('a')), a50(50, QLatin1Char('a'));
+    const QStringList manyGa(30, QStringLiteral("가"));
+    const QString twoLines = QStringLiteral("가\n가\n");
+    struct Case {
+        const char *name;
+        int width;
+        QString before;
+        QStringList syllables;
+        QString expected; // empty: the longest run of 가 that fits three lines
+    };
+    const QList<Case> cases{
+        {"two of three fit",
+         4000,
+         a48,
+         {QStringLiteral("소"), QStringLiteral("원"), QStringLiteral("을")},
+         a48 + QStringLiteral("소원")},
+        {"none fits", 4000, a50, {QStringLiteral("소"), QStringLiteral("원")}, a50},
+        {"a long word on the third line", 210, twoLines, manyGa, QString()},
+    };
+    for (const Delivery delivery : {Delivery::oneEvent, Delivery::twoEvents}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (delivery == Delivery::oneEvent ? ", one event" : ", two events"));
+            make(c.width);
+            field->setText(c.before);
+            const Typed seen = typeSyllables(view, c.syllables, delivery);
+            EXPECT_FALSE(field->isComposing());
+            EXPECT_LE(seen.mostCommitted, 50);
+            EXPECT_LE(seen.mostLines, 3);
+            EXPECT_EQ(field->text(), view->toPlainText());
+            if (!c.expected.isEmpty()) {
+                EXPECT_EQ(field->text(), c.expected);
+                continue;
+            }
+            // Only the syllable that needed a fourth line went, not the word.
+            const QString text = field->text();
+            ASSERT_TRUE(text.startsWith(twoLines));
+            const QString kept = text.mid(twoLines.size());
+            EXPECT_GT(kept.size(), 10);
+            EXPECT_LT(kept.size(), manyGa.size());
+            EXPECT_EQ(kept, QString(kept.size(), QChar(u'가')));
+            EXPECT_EQ(view->lineCount(), 3);
+            EXPECT_EQ(view->lineCountOf(text + QStringLiteral("가")), 4);
+        }
+    }
+}
+
+TEST_F(WishInputFieldTest, AnInsertionIntoAFullFieldIsRefusedWholeWhereverTheCursorIs)
+{
+    const QString full = QString(25, QLatin1Char('a')) + QString(25, QLatin1Char('b'));
+    struct Insertion {
+        const char *name;
+        std::function<void(SubmitTextView *)> insert;
+    };
+    const QList<Insertion> insertions{
+        {"a key", [](SubmitTextView *v) { QTest::keyClick(v, Qt::Key_X); }},
+        {"a committed syllable", [](SubmitTextView *v) { commit(v, QStringLiteral("소")); }},
+        {"a commit with the next preedit",
+         [](SubmitTextView *v) {
+             preedit(v, QStringLiteral("소"));
+             preedit(v, QStringLiteral("원"), QStringLiteral("소"));
+         }},
+        {"a paste", [](SubmitTextView *v) { v->insertPlainText(QStringLiteral("xyz")); }},
+    };
+    for (const Insertion &insertion : insertions) {
+        for (const int at : {0, 10, 25, 49}) {
+            SCOPED_TRACE(std::string(insertion.name) + " at " + std::to_string(at));
+            make(4000);
+            field->setText(full);
+            QTextCursor cursor = view->textCursor();
+            cursor.setPosition(at);
+            view->setTextCursor(cursor);
+            insertion.insert(view);
+            EXPECT_FALSE(field->isComposing());
+            EXPECT_EQ(view->toPlainText(), full);
+            EXPECT_EQ(field->text(), full);
+            EXPECT_EQ(view->textCursor().position(), at);
+        }
+    }
+}
+
+TEST_F(WishInputFieldTest, APasteKeepsWhatFitsWithoutTouchingTheText)
+{
+    make(4000);
+    field->setText(QString(20, QLatin1Char('a')) + QString(25, QLatin1Char('b')));
+    QTextCursor cursor = view->textCursor();
+    cursor.setPosition(20);
+    view->setTextCursor(cursor);
+    view->insertPlainText(QString(10, QLatin1Char('x')));
+    EXPECT_EQ(field->text(),
+              QString(20, QLatin1Char('a')) + QString(5, QLatin1Char('x')) + QString(25, QLatin1Char('b')));
+    EXPECT_EQ(view->textCursor().position(), 25);
 }

@@ -47,8 +47,6 @@ int Main::main(int argc, char **argv)
         LaunchMode::select(arguments, QProcessEnvironment::systemEnvironment(), AppDirectories::temporary());
     switch (mode.kind) {
     case LaunchMode::Kind::reset: return reset();
-    // The renderers and the application come later; until then these modes
-    // say so instead of pretending to run.
     case LaunchMode::Kind::render: return render(argc, argv, mode.directory);
     case LaunchMode::Kind::shoot: return shoot(argc, argv, mode.directory);
     case LaunchMode::Kind::debugWindow: return debugWindow(argc, argv);

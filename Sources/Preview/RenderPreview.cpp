@@ -478,8 +478,10 @@ const QList<RenderPreview::Shot> &RenderPreview::shots()
 
 QImage RenderPreview::shoot(AppState &state, qreal height, const ScreenPresets &presets)
 {
+    // The density of the window it rendered in: 1× normally, 2× under
+    // QT_SCALE_FACTOR=2.
     const std::unique_ptr<RootView> root = rootFor(state, height, 0.5, presets);
-    return grab(*root, 2.0);
+    return grab(*root, root->devicePixelRatioF());
 }
 
 bool RenderPreview::shootAll(const QString &directory)

@@ -4,17 +4,34 @@
 
 #include <QFile>
 
-#include <cmath>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
-QColor Theme::bg() { return QColor(255, 255, 255); }
-QColor Theme::paper() { return QColor(255, 255, 255); }
-QColor Theme::ink() { return QColor(33, 29, 24); }
-QColor Theme::inkSoft() { return QColor(156, 148, 136); }
-QColor Theme::rockBody() { return body(RockColor::original); }
+#include <algorithm>
+
+QColor Theme::bg()
+{
+    return QColor(255, 255, 255);
+}
+QColor Theme::paper()
+{
+    return QColor(255, 255, 255);
+}
+QColor Theme::ink()
+{
+    return QColor(33, 29, 24);
+}
+QColor Theme::inkSoft()
+{
+    return QColor(156, 148, 136);
+}
+QColor Theme::rockBody()
+{
+    return body(RockColor::original);
+}
 
 QString Theme::handwritingFamily()
 {
@@ -60,13 +77,42 @@ QFont Theme::font(qreal pointSize, QFont::Weight weight)
     return f;
 }
 
-QFont Theme::title() { return font(24, QFont::Black); }
-QFont Theme::primaryButton() { return font(16, QFont::Black); }
-QFont Theme::secondaryButton() { return font(12, QFont::Bold); }
-QFont Theme::sectionTitle() { return font(14, QFont::Bold); }
-QFont Theme::caption() { return font(12, QFont::Medium); }
-QFont Theme::placeholder() { return font(14, QFont::Medium); }
-QFont Theme::chip() { return font(12, QFont::Medium); }
+QColor Theme::mix(const QColor &from, const QColor &to, qreal t)
+{
+    const float k = float(std::clamp(t, 0.0, 1.0));
+    return QColor::fromRgbF(
+        from.redF() + (to.redF() - from.redF()) * k, from.greenF() + (to.greenF() - from.greenF()) * k,
+        from.blueF() + (to.blueF() - from.blueF()) * k, from.alphaF() + (to.alphaF() - from.alphaF()) * k);
+}
+
+QFont Theme::title()
+{
+    return font(24, QFont::ExtraBold);
+}
+QFont Theme::primaryButton()
+{
+    return font(16, QFont::ExtraBold);
+}
+QFont Theme::secondaryButton()
+{
+    return font(12, QFont::Bold);
+}
+QFont Theme::sectionTitle()
+{
+    return font(14, QFont::Bold);
+}
+QFont Theme::caption()
+{
+    return font(12, QFont::Medium);
+}
+QFont Theme::placeholder()
+{
+    return font(14, QFont::Medium);
+}
+QFont Theme::chip()
+{
+    return font(12, QFont::Medium);
+}
 
 QPainterPath Theme::continuousRoundedRect(const QRectF &rect, qreal radius)
 {

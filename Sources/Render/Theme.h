@@ -8,8 +8,8 @@
 #include <QColor>
 #include <QFont>
 #include <QMarginsF>
-#include <QRectF>
 #include <QPainterPath>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
@@ -23,6 +23,8 @@ QColor bg();
 QColor paper();
 QColor ink();
 QColor inkSoft();
+// The colour a fraction `t` (0 to 1) of the way from `from` to `to`.
+QColor mix(const QColor &from, const QColor &to, qreal t);
 QColor rockBody();
 
 // The handwriting font's family as registered ("Nanum Pen Script").

@@ -66,6 +66,18 @@ void BackgroundHttpServer::respond(const QByteArray &path, int status, QByteArra
     onServerThread([&] { m_server->respond(path, status, std::move(body), std::move(headers)); });
 }
 
+void BackgroundHttpServer::setResponse(const QByteArray &path, Response response)
+{
+    onServerThread([&] { m_server->setResponse(path, std::move(response)); });
+}
+
+qint64 BackgroundHttpServer::bodyBytesSent() const
+{
+    qint64 sent = 0;
+    onServerThread([&] { sent = m_server->bodyBytesSent(); });
+    return sent;
+}
+
 void BackgroundHttpServer::neverAnswer(const QByteArray &path)
 {
     onServerThread([&] { m_server->neverAnswer(path); });

@@ -19,6 +19,7 @@ class BackgroundHttpServer {
 public:
     using Request = LoopbackHttpServer::Request;
     using Headers = LoopbackHttpServer::Headers;
+    using Response = LoopbackHttpServer::Response;
 
     BackgroundHttpServer();
     ~BackgroundHttpServer();
@@ -33,8 +34,10 @@ public:
 
     // As LoopbackHttpServer: replaces whatever the path answered before.
     void respond(const QByteArray &path, int status, QByteArray body = {}, Headers headers = {});
+    void setResponse(const QByteArray &path, Response response);
     void neverAnswer(const QByteArray &path);
     void drop(const QByteArray &path);
+    qint64 bodyBytesSent() const;
 
     QList<Request> requests() const;
     QList<Request> requests(QByteArrayView path) const;

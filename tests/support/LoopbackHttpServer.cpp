@@ -2,6 +2,9 @@
 
 #include <QHostAddress>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -60,7 +63,8 @@ bool LoopbackHttpServer::Request::hasHeader(QByteArrayView name) const
     return ::hasHeader(headers, name);
 }
 
-LoopbackHttpServer::LoopbackHttpServer(QObject *parent) : QObject(parent)
+LoopbackHttpServer::LoopbackHttpServer(QObject *parent)
+    : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &LoopbackHttpServer::accept);
     m_server.listen(QHostAddress::LocalHost, 0);
@@ -93,8 +97,7 @@ void LoopbackHttpServer::setResponse(const QByteArray &path, Response response)
     m_responses.insert(path, std::move(response));
 }
 
-void LoopbackHttpServer::respond(const QByteArray &path, int status, QByteArray body,
-                                 Headers headers)
+void LoopbackHttpServer::respond(const QByteArray &path, int status, QByteArray body, Headers headers)
 {
     setResponse(path, {status, std::move(body), std::move(headers), Response::Behaviour::answer});
 }
@@ -202,33 +205,87 @@ void LoopbackHttpServer::read(QTcpSocket *socket)
 void LoopbackHttpServer::serve(QTcpSocket *socket, const Request &request)
 {
     const auto registered = m_responses.constFind(request.path);
-    const Response response = registered != m_responses.cend()
-        ? *registered
-        : Response{404, {}, {}, Response::Behaviour::answer};
+    const Response response =
+        registered != m_responses.cend() ? *registered : Response{404, {}, {}, Response::Behaviour::answer};
 
     switch (response.behaviour) {
-    case Response::Behaviour::neverAnswer:
-        return;
-    case Response::Behaviour::drop:
-        finish(socket);
-        return;
+    case Response::Behaviour::neverAnswer: return;
+    case Response::Behaviour::drop: finish(socket); return;
     case Response::Behaviour::answer:
-        break;
+    case Response::Behaviour::truncate:
+    case Response::Behaviour::trickle:
+    case Response::Behaviour::stream: break;
     }
 
-    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' '
-        + reasonPhrase(response.status) + "\r\n";
+    const bool streamed = response.behaviour == Response::Behaviour::stream;
+    const qint64 length = streamed ? response.streamSize : response.body.size();
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
     for (const auto &header : response.headers)
         out += header.first + ": " + header.second + "\r\n";
-    if (!hasHeader(response.headers, "Content-Length"))
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.announceLength && !hasHeader(response.headers, "Content-Length"))
+        out += "Content-Length: " + QByteArray::number(length) + "\r\n";
     if (!hasHeader(response.headers, "Connection"))
         out += "Connection: close\r\n";
     out += "\r\n";
-    if (request.method != "HEAD")
-        out += response.body;
     socket->write(out);
-    finish(socket);
+    if (request.method == "HEAD") {
+        finish(socket);
+        return;
+    }
+    switch (response.behaviour) {
+    case Response::Behaviour::truncate:
+        writeBody(socket, response.body.first(response.body.size() / 2));
+        finish(socket);
+        return;
+    case Response::Behaviour::trickle: trickle(socket, response.body, response.intervalMs); return;
+    case Response::Behaviour::stream: stream(socket, response.streamSize); return;
+    default:
+        writeBody(socket, response.body);
+        finish(socket);
+        return;
+    }
+}
+
+void LoopbackHttpServer::writeBody(QTcpSocket *socket, const QByteArray &bytes)
+{
+    m_bodyBytesSent += bytes.size();
+    socket->write(bytes);
+}
+
+void LoopbackHttpServer::trickle(QTcpSocket *socket, QByteArray body, int intervalMs)
+{
+    // The timer dies with the connection.
+    auto *timer = new QTimer(socket);
+    auto next = std::make_shared<qsizetype>(0);
+    connect(timer, &QTimer::timeout, this, [this, socket, timer, body, next] {
+        if (*next >= body.size()) {
+            timer->stop();
+            finish(socket);
+            return;
+        }
+        writeBody(socket, body.sliced((*next)++, 1));
+    });
+    timer->start(intervalMs);
+}
+
+void LoopbackHttpServer::stream(QTcpSocket *socket, qint64 size)
+{
+    // Refilled as the kernel takes the bytes: one chunk in memory at a time.
+    static const QByteArray chunk(64 * 1024, 'x');
+    auto left = std::make_shared<qint64>(size);
+    auto refill = [this, socket, left] {
+        while (*left > 0 && socket->bytesToWrite() < chunk.size()) {
+            const qint64 n = std::min<qint64>(*left, chunk.size());
+            writeBody(socket, chunk.first(n));
+            *left -= n;
+        }
+        if (*left == 0) {
+            *left = -1;
+            finish(socket);
+        }
+    };
+    connect(socket, &QTcpSocket::bytesWritten, this, refill);
+    refill();
 }
 
 void LoopbackHttpServer::finish(QTcpSocket *socket)

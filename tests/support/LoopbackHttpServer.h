@@ -7,7 +7,9 @@
 // The test registers a response per path; requests to other paths get 404.
 // Every complete request is recorded. Request bodies must carry a
 // Content-Length (no chunked uploads); each connection serves one request and
-// is then closed by the server.
+// is then closed by the server. Besides plain answers it can misbehave: close
+// without a word, never answer, cut the body short, trickle it, or stream a
+// body far larger than it ever holds.
 
 #include <QByteArray>
 #include <QHash>
@@ -43,13 +45,20 @@ public:
             answer,      // send the status, headers and body, then close
             neverAnswer, // read the request, keep the connection open, say nothing
             drop,        // read the request, close without a word
+            truncate,    // announce the whole body, send half of it, close
+            trickle,     // send the head, then the body one byte every `intervalMs`
+            stream,      // a body of `streamSize` filler bytes, written as the
+                         // client takes them: the server holds one chunk at a time
         };
         int status = 200;
         QByteArray body;
-        // Sent as given; Content-Length and "Connection: close" are added
-        // unless present.
+        // Sent as given; Content-Length (see announceLength) and
+        // "Connection: close" are added unless present.
         Headers headers;
         Behaviour behaviour = Behaviour::answer;
+        int intervalMs = 0;         // trickle only
+        qint64 streamSize = 0;      // stream only
+        bool announceLength = true; // false: no Content-Length, the close ends the body
     };
 
     explicit LoopbackHttpServer(QObject *parent = nullptr);
@@ -67,6 +76,9 @@ public:
     void neverAnswer(const QByteArray &path);
     void drop(const QByteArray &path);
 
+    // Body bytes handed to connections so far, over all answers.
+    qint64 bodyBytesSent() const { return m_bodyBytesSent; }
+
     const QList<Request> &requests() const { return m_requests; }
     QList<Request> requests(QByteArrayView path) const;
     void clearRequests() { m_requests.clear(); }
@@ -81,6 +93,9 @@ private:
     void serve(QTcpSocket *socket, const Request &request);
     void finish(QTcpSocket *socket);
     void reject(QTcpSocket *socket);
+    void trickle(QTcpSocket *socket, QByteArray body, int intervalMs);
+    void stream(QTcpSocket *socket, qint64 size);
+    void writeBody(QTcpSocket *socket, const QByteArray &bytes);
 
     QTcpServer m_server;
     QHash<QByteArray, Response> m_responses;
@@ -89,4 +104,5 @@ private:
     QHash<QTcpSocket *, QByteArray> m_incoming;
     // Open connections (children of m_server until closed).
     QList<QTcpSocket *> m_sockets;
+    qint64 m_bodyBytesSent = 0;
 };

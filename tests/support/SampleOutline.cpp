@@ -18,3 +18,15 @@ CustomRockShape sampleOutline()
     const RockDrawing drawing = CustomRockShape::read(points, QSizeF(200, 200));
     return drawing.kind == RockDrawing::Case::rock ? drawing.shape : CustomRockShape{};
 }
+
+CustomRockShape twiceRoundOutline()
+{
+    CustomRockShape shape;
+    constexpr int count = 96;
+    for (int i = 0; i < count; ++i) {
+        const double t = 4 * std::numbers::pi * i / count;
+        const double r = 0.34 + 0.08 * i / count;
+        shape.points.append({0.5 + r * std::cos(t), 0.52 + r * 0.9 * std::sin(t)});
+    }
+    return shape;
+}

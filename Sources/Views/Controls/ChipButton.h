@@ -16,6 +16,8 @@ public:
     void setLook(const QString &text, std::optional<Chevron::Direction> chevron, const QColor &fill,
                  const QColor &textColor);
     void setOpacity(qreal opacity);
+    const QColor &fill() const { return m_fill; }
+    const QColor &textColor() const { return m_textColor; }
 
     QSize sizeHint() const override;
 

@@ -5,9 +5,9 @@
 #include "Clock.h"
 #include "Render/Animation.h"
 #include "Render/RockView.h"
+#include "Render/Theme.h"
 #include "Views/Controls/OutlineStep.h"
 #include "Views/Controls/PaintedButton.h"
-#include "Render/Theme.h"
 #include "Views/Controls/RockDrawingCanvas.h"
 #include "Views/Controls/SketchMenu.h"
 
@@ -121,22 +121,14 @@ void paintSecondary(QPainter &painter, const QAbstractButton &button, qreal opac
 QString CustomizeView::title(RockColor color)
 {
     switch (color) {
-    case RockColor::original:
-        return QStringLiteral("안정 · 균형");
-    case RockColor::black:
-        return QStringLiteral("강인함 · 보호");
-    case RockColor::red:
-        return QStringLiteral("열정 · 사랑");
-    case RockColor::orange:
-        return QStringLiteral("용기 · 긍정");
-    case RockColor::yellow:
-        return QStringLiteral("행운 · 재물");
-    case RockColor::green:
-        return QStringLiteral("건강 · 성장");
-    case RockColor::blue:
-        return QStringLiteral("꿈 · 신뢰");
-    case RockColor::pink:
-        return QStringLiteral("인연 · 행복");
+    case RockColor::original: return QStringLiteral("안정 · 균형");
+    case RockColor::black: return QStringLiteral("강인함 · 보호");
+    case RockColor::red: return QStringLiteral("열정 · 사랑");
+    case RockColor::orange: return QStringLiteral("용기 · 긍정");
+    case RockColor::yellow: return QStringLiteral("행운 · 재물");
+    case RockColor::green: return QStringLiteral("건강 · 성장");
+    case RockColor::blue: return QStringLiteral("꿈 · 신뢰");
+    case RockColor::pink: return QStringLiteral("인연 · 행복");
     }
     return {};
 }
@@ -144,10 +136,8 @@ QString CustomizeView::title(RockColor color)
 QString CustomizeView::title(RockExpression expression)
 {
     switch (expression) {
-    case RockExpression::none:
-        return QStringLiteral("😶  무표정");
-    case RockExpression::smile:
-        return QStringLiteral("🙂  웃음");
+    case RockExpression::none: return QStringLiteral("😶  무표정");
+    case RockExpression::smile: return QStringLiteral("🙂  웃음");
     case RockExpression::scary:
         // Face with spiral eyes: U+1F635 U+200D U+1F4AB, one emoji.
         return QStringLiteral("\U0001F635\u200D\U0001F4AB  어지러움");
@@ -185,8 +175,7 @@ CustomizeView::CustomizeView(AppState &state, Analytics &analytics, bool isRedra
         drawnLabel, [this](QPainter &painter, const QAbstractButton &card) { paintCard(painter, card, true); },
         m_picker);
     m_drawButton = new PaintedButton(
-        QString(), [](QPainter &painter, const QAbstractButton &button) { paintSecondary(painter, button); },
-        m_picker);
+        QString(), [](QPainter &painter, const QAbstractButton &button) { paintSecondary(painter, button); }, m_picker);
 
     m_colorMenu = new SketchMenu(m_picker);
     QList<SketchMenu::Item> colors;
@@ -287,7 +276,9 @@ void CustomizeView::layoutPages()
     const qreal h = height();
     const qreal inner = w - 2 * sidePadding;
     m_picker->setGeometry(rect());
-    m_redraw->setGeometry(rect());
+    // The redraw flow keeps its own frame, centred in a taller content area.
+    const qreal redrawFrame = std::min(h, qreal(redrawHeight));
+    m_redraw->setGeometry(QRectF(0, std::floor((h - redrawFrame) / 2), w, redrawFrame).toRect());
 
     // Picker.
     const qreal cardsTop = pickerTop + std::ceil(QFontMetricsF(Theme::sectionTitle()).height()) + sectionToCards;
@@ -307,7 +298,7 @@ void CustomizeView::layoutPages()
     const qreal cancelWidth = chevronWidth + chevronGap + QFontMetricsF(cancelFont()).horizontalAdvance(cancelLabel);
     m_cancelButton->setGeometry(QRectF(sidePadding, redrawTop, std::ceil(cancelWidth), topRowHeight).toRect());
     const int padTop = int(redrawTop + topRowHeight + topRowToTitle + titleHeight + titleToPad);
-    m_outline->setGeometry(0, padTop, int(w), std::max(0, int(h) - padTop));
+    m_outline->setGeometry(0, padTop, int(w), std::max(0, m_redraw->height() - padTop));
 }
 
 void CustomizeView::paintEvent(QPaintEvent *)
@@ -365,8 +356,8 @@ void CustomizeView::paintCard(QPainter &painter, const QAbstractButton &card, bo
     painter.translate(square.center());
     painter.scale(scale, scale);
     if (!custom || shape) {
-        RockImage{side, {m_state.selectedCharacter(), m_state.rockColor(), m_state.rockExpression(), shape}, 0.5,
-                  false, true}
+        RockImage{
+            side, {m_state.selectedCharacter(), m_state.rockColor(), m_state.rockExpression(), shape}, 0.5, false, true}
             .paintDirect(painter, QRectF(-side / 2, -side / 2, side, side));
     }
     painter.restore();
@@ -532,9 +523,10 @@ void CustomizeView::rockColorChanged()
     m_rockColor = now;
     m_stockCard->update();
     m_drawnCard->update();
-    m_analytics.track(QStringLiteral("Rock Color Changed"), {{QStringLiteral("from_color"), rawValue(before)},
-                                                             {QStringLiteral("to_color"), rawValue(now)},
-                                                             {QStringLiteral("rock_type"), rockType(m_state.usesCustomRock())}});
+    m_analytics.track(QStringLiteral("Rock Color Changed"),
+                      {{QStringLiteral("from_color"), rawValue(before)},
+                       {QStringLiteral("to_color"), rawValue(now)},
+                       {QStringLiteral("rock_type"), rockType(m_state.usesCustomRock())}});
     m_state.syncAnalyticsProfile();
 }
 

@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "AppState.h"
+#include "Render/Animation.h"
 #include "Render/Theme.h"
 #include "Views/Controls/TextButton.h"
 #include "Views/Customize/CustomizeView.h"
@@ -35,6 +36,7 @@ HomeView::HomeView(AppState &state, Analytics &analytics, const ScreenPresets &p
     , m_screen(initialScreen(presets.home))
     , m_isShowingSettings(presets.home == ScreenPresets::Home::settings)
     , m_isRedrawingRock(presets.home == ScreenPresets::Home::redraw)
+    , m_updateLinkLook(new AnimatedValue(0, this))
 {
     const struct {
         const char *title;
@@ -58,8 +60,10 @@ HomeView::HomeView(AppState &state, Analytics &analytics, const ScreenPresets &p
         connect(shortcut, &QShortcut::activated, this, [this, target] {
             if (m_isRedrawingRock)
                 return;
-            setShowingSettings(false, QStringLiteral("shortcut"));
-            setScreen(target, QStringLiteral("shortcut"));
+            if (m_isShowingSettings)
+                leaveSettingsFor(target, QStringLiteral("shortcut"));
+            else
+                setScreen(target, QStringLiteral("shortcut"));
         });
     }
 
@@ -82,6 +86,9 @@ HomeView::HomeView(AppState &state, Analytics &analytics, const ScreenPresets &p
     m_websiteButton = website;
 
     connect(&m_updateCheck, &UpdateCheck::resultChanged, this, &HomeView::updateChrome);
+    connect(m_updateLinkLook, &AnimatedValue::valueChanged, this, [this](double look) {
+        static_cast<TextButton *>(m_homeLink)->setColor(Theme::mix(Theme::inkSoft(), Theme::ink(), look));
+    });
     connect(&m_state, &AppState::wishesChanged, this, qOverload<>(&QWidget::update));
     connect(&m_state, &AppState::isTowerTallChanged, this, &HomeView::applyTallPanel);
     connect(&m_state, &AppState::saveFailureChanged, this, qOverload<>(&QWidget::update));
@@ -189,6 +196,22 @@ void HomeView::setShowingSettings(bool showing, const QString &entry)
     checkForUpdate();
 }
 
+void HomeView::leaveSettingsFor(Screen screen, const QString &entry)
+{
+    // One view recorded: the screen the user lands on, never the one under
+    // settings on the way.
+    m_isShowingSettings = false;
+    m_screenEntry = entry;
+    m_screen = screen;
+    if (m_isRedrawingRock && screen != Screen::customize)
+        m_isRedrawingRock = false;
+    showContent();
+    updateChrome();
+    trackScreen(name(screen), QStringLiteral("settings"));
+    applyTallPanel();
+    checkForUpdate(); // abandons the visit's check
+}
+
 void HomeView::setRedrawingRock(bool redrawing)
 {
     if (redrawing == m_isRedrawingRock)
@@ -225,7 +248,8 @@ void HomeView::showContent()
         m_talk =
             new TalkView(m_state, m_analytics,
                          m_presets.drawingComposer ? TalkView::InputMode::drawing : TalkView::InputMode::text, this);
-        connect(m_talk, &TalkView::submitted, this, [this](const Wish &wish) { wishSubmitted(wish.id); });
+        // The completion outlives the composer, which a screen change deletes.
+        m_talk->setCompletionHost(this, [this](const Wish &wish) { wishSubmitted(wish.id); });
         m_content = m_talk;
     } else if (m_screen == Screen::tower) {
         m_tower = new TowerView(m_state, m_analytics, this);
@@ -357,7 +381,7 @@ void HomeView::updateChrome()
 {
     const bool header = !m_isRedrawingRock;
     for (int i = 0; i < m_segments.size(); ++i) {
-        static_cast<SegmentButton *>(m_segments[i])->setSelected(Screen(i) == m_screen);
+        static_cast<SegmentButton *>(m_segments[i])->setSelected(Screen(i) == m_screen, m_hasAppeared);
         m_segments[i]->setVisible(header && !m_isShowingSettings);
     }
     m_backButton->setVisible(header && m_isShowingSettings);
@@ -368,7 +392,16 @@ void HomeView::updateChrome()
     auto *link = static_cast<TextButton *>(m_homeLink);
     const bool available = m_updateCheck.result().kind == UpdateCheck::Result::Kind::available;
     link->setText(homeLinkText());
-    link->setColor(available ? Theme::ink() : Theme::inkSoft());
+    // The link turns from the quiet version label to the update notice with
+    // a 0.2 s ease-in-out.
+    const double look = available ? 1 : 0;
+    if (m_updateLinkLook->target() != look) {
+        if (m_hasAppeared)
+            m_updateLinkLook->animateTo(look, Animation::easeInOut(0.2));
+        else
+            m_updateLinkLook->setValue(look);
+    }
+    link->setColor(Theme::mix(Theme::inkSoft(), Theme::ink(), m_updateLinkLook->value()));
     link->setAccessibleName(available ? QStringLiteral("새 버전 ") + m_updateCheck.result().version
                                     + QStringLiteral("이 나왔어요. 받으러 가기")
                                       : QStringLiteral("지금 쓰는 버전 ") + versionLabel(UpdateCheck::current())

@@ -15,6 +15,7 @@
 
 #include <optional>
 
+class AnimatedValue;
 class Analytics;
 class AppState;
 class CustomizeView;
@@ -70,6 +71,9 @@ public:
     QAbstractButton *settingsButton() const { return m_settingsButton; }
     QAbstractButton *backButton() const { return m_backButton; }
     QAbstractButton *homeLink() const { return m_homeLink; }
+    QAbstractButton *websiteButton() const { return m_websiteButton; }
+    // 0 → 1 as the home link turns into the update notice.
+    AnimatedValue *updateLinkLook() const { return m_updateLinkLook; }
 
     QSize sizeHint() const override { return {320, 470}; }
 
@@ -87,6 +91,7 @@ private:
     void checkForUpdate();
     void wishSubmitted(const QUuid &id);
     void setRedrawingRock(bool redrawing);
+    void leaveSettingsFor(Screen screen, const QString &entry);
 
     AppState &m_state;
     Analytics &m_analytics;
@@ -112,4 +117,5 @@ private:
     QAbstractButton *m_backButton = nullptr;
     QAbstractButton *m_homeLink = nullptr;
     QAbstractButton *m_websiteButton = nullptr;
+    AnimatedValue *m_updateLinkLook = nullptr;
 };

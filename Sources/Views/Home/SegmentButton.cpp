@@ -1,5 +1,6 @@
 #include "Views/Home/SegmentButton.h"
 
+#include "Render/Animation.h"
 #include "Render/Theme.h"
 
 #include <QFontMetricsF>
@@ -14,13 +15,19 @@ SegmentButton::SegmentButton(const QString &title, QWidget *parent)
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
+    m_selection = new AnimatedValue(0, this);
+    connect(m_selection, &AnimatedValue::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
-void SegmentButton::setSelected(bool selected)
+void SegmentButton::setSelected(bool selected, bool animated)
 {
     if (m_selected == selected)
         return;
     m_selected = selected;
+    if (animated)
+        m_selection->animateTo(selected ? 1 : 0, Animation::easeInOut(0.2));
+    else
+        m_selection->setValue(selected ? 1 : 0);
     update();
 }
 
@@ -36,8 +43,9 @@ void SegmentButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // The outline is centred on the edge: keep all of it inside.
     const QRectF frame = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
-    Theme::paintSketch(painter, frame, 16, m_selected ? Theme::ink() : Theme::paper(), 1.5);
+    const qreal selection = m_selection->value();
+    Theme::paintSketch(painter, frame, 16, Theme::mix(Theme::paper(), Theme::ink(), selection), 1.5);
     painter.setFont(Theme::font(14, QFont::Bold));
-    painter.setPen(m_selected ? Theme::paper() : Theme::ink());
+    painter.setPen(Theme::mix(Theme::ink(), Theme::paper(), selection));
     painter.drawText(rect(), Qt::AlignCenter, text());
 }

@@ -2,14 +2,19 @@
 
 #include <QAbstractButton>
 
+class AnimatedValue;
+
 // A tab of the home screen's header: the title in a sketch frame, ink on
 // paper, or paper on ink when selected.
 class SegmentButton : public QAbstractButton {
 public:
     explicit SegmentButton(const QString &title, QWidget *parent = nullptr);
 
-    void setSelected(bool selected);
+    // Animated: the colours cross over with a 0.2 s ease-in-out.
+    void setSelected(bool selected, bool animated = true);
     bool isSelected() const { return m_selected; }
+    // 0 → 1 as the tab turns selected.
+    AnimatedValue *selection() const { return m_selection; }
 
     QSize sizeHint() const override;
 
@@ -18,4 +23,5 @@ protected:
 
 private:
     bool m_selected = false;
+    AnimatedValue *m_selection = nullptr;
 };

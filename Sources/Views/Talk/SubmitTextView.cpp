@@ -89,6 +89,43 @@ void SubmitTextView::commitMarkedText()
         QGuiApplication::inputMethod()->reset();
 }
 
+void SubmitTextView::discardMarkedText()
+{
+    if (!hasMarkedText())
+        return;
+    if (hasFocus())
+        QGuiApplication::inputMethod()->reset();
+    if (!hasMarkedText())
+        return;
+    QInputMethodEvent drop;
+    inputMethodEvent(&drop);
+}
+
+int SubmitTextView::lineCountOf(const QString &text) const
+{
+    // The width the view's own layout wraps its lines at.
+    const QTextBlock first = document()->begin();
+    const QTextLayout *live = first.layout();
+    if (!live || live->lineCount() == 0)
+        return lineCount();
+    const qreal width = live->lineAt(0).width();
+    int lines = 0;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, document()->defaultFont());
+        layout.setTextOption(document()->defaultTextOption());
+        layout.beginLayout();
+        int paragraphLines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width);
+            ++paragraphLines;
+        }
+        layout.endLayout();
+        lines += std::max(1, paragraphLines);
+    }
+    return std::max(1, lines);
+}
+
 int SubmitTextView::lineCount() const
 {
     auto *layout = qobject_cast<QPlainTextDocumentLayout *>(document()->documentLayout());

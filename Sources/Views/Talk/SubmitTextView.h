@@ -23,6 +23,9 @@ public:
     // Number of laid-out lines of the current text (preedit included), at
     // the view's width; at least 1. A trailing line feed adds its empty line.
     int lineCount() const;
+    // The same for `text` alone, laid out as the view would lay it out: the
+    // committed text measured while a preedit is shown.
+    int lineCountOf(const QString &text) const;
 
     // Whether the input method is composing (a non-empty preedit is shown).
     bool hasMarkedText() const;
@@ -34,6 +37,9 @@ public:
     // Commits the preedit as ordinary text and tells the input method to
     // start afresh; nothing when not composing.
     void commitMarkedText();
+    // Drops the preedit and tells the input method to start afresh; nothing
+    // when not composing.
+    void discardMarkedText();
 
     // Replaces the whole text as one undoable step (joined with the edit that
     // caused it, so one undo brings back the text before that edit) and puts

@@ -56,6 +56,7 @@ TalkView::TalkView(AppState &state, Analytics &analytics, InputMode initialMode,
     , m_analytics(analytics)
     , m_mode(initialMode)
     , m_rockScale(new AnimatedValue(1, this))
+    , m_composerHeight(new AnimatedValue(0, this))
 {
     // Behind the drawing composer: Return submits the drawing.
     m_submitKey = new DrawingSubmitKey(this);
@@ -70,7 +71,11 @@ TalkView::TalkView(AppState &state, Analytics &analytics, InputMode initialMode,
     connect(m_field, &WishInputField::submitted, this,
             [this](const QString &text) { submit(text, QStringLiteral("return_key")); });
     m_textSubmit = new WishSubmitButton(m_textComposer);
-    connect(m_textSubmit, &QAbstractButton::clicked, this, [this] { submit(m_text, QStringLiteral("button")); });
+    connect(m_textSubmit, &QAbstractButton::clicked, this, [this] {
+        // The syllable being composed is committed, and limited, first.
+        m_field->commitComposition();
+        submit(m_text, QStringLiteral("button"));
+    });
     new ComposerOutline(m_textComposer);
 
     auto *drawingFrame = new ComposerFrame(this);
@@ -97,11 +102,15 @@ TalkView::TalkView(AppState &state, Analytics &analytics, InputMode initialMode,
     connect(m_modeSwitch, &TalkModeSwitch::modeRequested, this,
             [this](bool drawing) { setMode(drawing ? InputMode::drawing : InputMode::text); });
 
-    connect(m_rockScale, &AnimatedValue::valueChanged, this, [this] { update(rockRect().adjusted(-16, -16, 16, 1).toAlignedRect()); });
-    for (auto changed : {&AppState::selectedCharacterChanged, &AppState::customRockShapeChanged,
-                         &AppState::usesCustomRockChanged, &AppState::rockColorChanged,
-                         &AppState::rockExpressionChanged})
+    connect(m_rockScale, &AnimatedValue::valueChanged, this,
+            [this] { update(rockRect().adjusted(-16, -16, 16, 1).toAlignedRect()); });
+    for (auto changed :
+         {&AppState::selectedCharacterChanged, &AppState::customRockShapeChanged, &AppState::usesCustomRockChanged,
+          &AppState::rockColorChanged, &AppState::rockExpressionChanged})
         connect(&m_state, changed, this, qOverload<>(&QWidget::update));
+
+    m_composerHeight->setValue(composerRect().height());
+    connect(m_composerHeight, &AnimatedValue::valueChanged, this, &TalkView::layoutParts);
 
     updateComposer(false);
     layoutParts();
@@ -184,9 +193,16 @@ qreal TalkView::textLineHeight() const
     return std::max(textComposerLineStep, std::ceil(QFontMetricsF(fieldFont()).lineSpacing()));
 }
 
+qreal TalkView::layoutTop() const
+{
+    // A host that offers less than the screen's own height gets it centred
+    // and clipped, never squeezed (the switch would cover the composer).
+    return height() < screenHeight ? (height() - screenHeight) / 2.0 : 0;
+}
+
 QRectF TalkView::rockRect() const
 {
-    return {(width() - rockSide) / 2, 12, rockSide, rockSide};
+    return {(width() - rockSide) / 2, layoutTop() + 12, rockSide, rockSide};
 }
 
 QRectF TalkView::speechRect() const
@@ -223,15 +239,23 @@ void TalkView::layoutParts()
     const QMarginsF margins(frameMargin, frameMargin, frameMargin, frameMargin);
     const QPointF inFrame(frameMargin, frameMargin);
 
+    // The shown composer's frame takes the animated height (the parts inside
+    // keep their place and are clipped while it grows).
+    const qreal shownHeight = m_composerHeight->value();
     const QRectF textComposer = textComposerRect();
-    m_textComposer->setGeometry(textComposer.marginsAdded(margins).toRect());
+    QRectF textFrame = textComposer;
+    if (m_mode == InputMode::text)
+        textFrame.setHeight(shownHeight);
+    m_textComposer->setGeometry(textFrame.marginsAdded(margins).toRect());
     m_field->setGeometry(textAreaRect().translated(-textComposer.topLeft() + inFrame).toRect());
-    m_textSubmit->move(QPointF(textComposer.width() - submitInset - submitSide,
-                               textComposer.height() - submitInset - submitSide)
-                           .toPoint());
+    m_textSubmit->move(
+        QPointF(textFrame.width() - submitInset - submitSide, textFrame.height() - submitInset - submitSide).toPoint());
 
     const QRectF drawingComposer = drawingComposerRect();
-    m_drawingComposer->setGeometry(drawingComposer.marginsAdded(margins).toRect());
+    QRectF drawingFrame = drawingComposer;
+    if (m_mode == InputMode::drawing)
+        drawingFrame.setHeight(shownHeight);
+    m_drawingComposer->setGeometry(drawingFrame.marginsAdded(margins).toRect());
     const QRectF pad(frameMargin + textInsetLeading, frameMargin + drawingComposerVerticalPadding,
                      drawingComposer.width() - textInsetLeading - textInsetTrailing,
                      drawingComposer.height() - 2 * drawingComposerVerticalPadding);
@@ -239,9 +263,9 @@ void TalkView::layoutParts()
     // Strokes stay inside the composer's rounded frame.
     m_canvas->setClipShape(Theme::continuousRoundedRect(QRectF(QPointF(0, 0), drawingComposer.size()), composerCorner)
                                .translated(-textInsetLeading, -drawingComposerVerticalPadding));
-    m_drawingSubmit->move(QPointF(drawingComposer.width() - submitInset - submitSide,
-                                  drawingComposer.height() - submitInset - submitSide)
-                              .toPoint());
+    m_drawingSubmit->move(
+        QPointF(drawingFrame.width() - submitInset - submitSide, drawingFrame.height() - submitInset - submitSide)
+            .toPoint());
     m_submitKey->setGeometry(drawingComposer.toRect());
     m_submitKey->lower();
 
@@ -254,7 +278,7 @@ void TalkView::layoutParts()
         }
     }
 
-    const qreal rowBottom = height() - bottomRowInset;
+    const qreal rowBottom = layoutTop() + std::max<qreal>(height(), screenHeight) - bottomRowInset;
     m_modeSwitch->move(QPointF(width() - horizontalPadding - switchWidth, rowBottom - switchHeight).toPoint());
     m_modeSwitch->raise();
     const QSize clearSize = m_clearButton->sizeHint();
@@ -281,6 +305,13 @@ void TalkView::updateComposer(bool animated)
     m_textSubmit->setPresent(canSubmit(), animated);
     m_drawingSubmit->setPresent(canSubmitDrawing(), animated);
     m_clearButton->setVisible(drawing && canSubmitDrawing());
+    // A new line of text resizes at once; a mode switch in flight carries on
+    // to the new height.
+    const qreal height = composerRect().height();
+    if (!m_composerHeight->isAnimating())
+        m_composerHeight->setValue(height);
+    else if (m_composerHeight->target() != height)
+        m_composerHeight->animateTo(height, Animation::spring(0.24, 0.8));
     layoutParts();
 }
 
@@ -380,19 +411,17 @@ void TalkView::handleTextChange(const QString &value)
     m_text = value;
     if (!value.isEmpty())
         markComposeStarted();
-    // A syllable in composition is neither counted nor cut: the field hands
-    // over the committed text again once it is done.
-    if (!m_field->isComposing()) {
-        const int length = WishInputField::characterCount(value);
-        if (length >= maxWishLength && !m_didHitLengthLimit) {
-            m_didHitLengthLimit = true;
-            m_analytics.track(QStringLiteral("Wish Length Limit Reached"),
-                              {{QStringLiteral("max_length"), maxWishLength}});
-        }
-        if (length > maxWishLength) {
-            m_text = WishInputField::characterPrefix(value, maxWishLength);
-            m_field->setText(m_text);
-        }
+    // A syllable in composition is neither counted nor cut: only the
+    // committed text is (the field has limited it already).
+    const bool composing = m_field->isComposing();
+    const int length = WishInputField::characterCount(composing ? m_field->committedText() : value);
+    if (length >= maxWishLength && !m_didHitLengthLimit) {
+        m_didHitLengthLimit = true;
+        m_analytics.track(QStringLiteral("Wish Length Limit Reached"), {{QStringLiteral("max_length"), maxWishLength}});
+    }
+    if (!composing && length > maxWishLength) {
+        m_text = WishInputField::characterPrefix(value, maxWishLength);
+        m_field->setText(m_text);
     }
     updateComposer(true);
 }
@@ -423,6 +452,7 @@ void TalkView::setMode(InputMode mode)
                        {QStringLiteral("switch_count"), m_modeSwitchCount}});
     m_mode = mode;
     m_modeSwitch->setDrawing(mode == InputMode::drawing, true);
+    m_composerHeight->animateTo(composerRect().height(), Animation::spring(0.24, 0.8));
     updateComposer(false);
     // The composer just shown takes the keyboard, as a new one would.
     if (mode == InputMode::drawing)
@@ -450,7 +480,7 @@ void TalkView::submit(const QString &text, const QString &method)
     trackWishCreated(QStringLiteral("text"), method, *wish,
                      {{QStringLiteral("text_length"), WishInputField::characterCount(trimmed)},
                       {QStringLiteral("hit_length_limit"), m_didHitLengthLimit}});
-    m_field->setText(QString());
+    m_field->clear();
     m_text.clear();
     m_didHitLengthLimit = false;
     updateComposer(true);
@@ -468,9 +498,9 @@ void TalkView::submitDrawing(const QString &method)
     qsizetype points = 0;
     for (const DrawingStroke &stroke : strokes)
         points += stroke.points.size();
-    trackWishCreated(QStringLiteral("drawing"), method, *wish,
-                     {{QStringLiteral("stroke_count"), int(strokes.size())},
-                      {QStringLiteral("point_count"), int(points)}});
+    trackWishCreated(
+        QStringLiteral("drawing"), method, *wish,
+        {{QStringLiteral("stroke_count"), int(strokes.size())}, {QStringLiteral("point_count"), int(points)}});
     m_drawingStrokes.clear();
     m_canvas->setStrokes({});
     updateComposer(true);
@@ -506,9 +536,34 @@ void TalkView::setBounce(bool bounce)
     m_rockScale->animateTo(bounce ? 1.1 : 1.0, Animation::spring(0.28, 0.45));
 }
 
+void TalkView::setCompletionHost(QObject *host, std::function<void(const Wish &)> completion)
+{
+    m_completionHost = host;
+    m_completion = std::move(completion);
+}
+
 void TalkView::completeSubmit(const Wish &wish)
 {
     setBounce(true);
     QTimer::singleShot(220, this, [this] { setBounce(false); });
-    QTimer::singleShot(300, this, [this, wish] { Q_EMIT submitted(wish); });
+    // A quicker second submit supersedes the first: the host hears of the
+    // latest wish. The timer lives on the host, so leaving the screen within
+    // the 0.30 s does not lose it.
+    delete m_pendingCompletion;
+    QObject *host = m_completionHost ? m_completionHost.data() : this;
+    std::function<void(const Wish &)> completion = m_completion;
+    if (!completion) {
+        completion = [self = QPointer<TalkView>(this)](const Wish &added) {
+            if (self)
+                Q_EMIT self->submitted(added);
+        };
+    }
+    auto *timer = new QTimer(host);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, host, [timer, completion, wish] {
+        timer->deleteLater();
+        completion(wish);
+    });
+    timer->start(300);
+    m_pendingCompletion = timer;
 }

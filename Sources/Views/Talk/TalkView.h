@@ -10,10 +10,14 @@
 // Hosting (the home screen):
 // - Construct with the shared AppState and Analytics; both must outlive the
 //   view. The content area is 320 × 378 (sizeHint()); the view lays itself
-//   out in whatever size it is given.
+//   out in whatever size it is given, keeping 378 when given less (centred
+//   and clipped).
 // - Connect submitted(const Wish &): emitted 0.30 s after a successful
 //   submit, with the wish just added (its id is the tower's highlight and
-//   drop target).
+//   drop target). A host that may delete the view within those 0.30 s
+//   (switching screens) hands over itself and a completion with
+//   setCompletionHost() instead: it runs even after the view is gone. A
+//   second submit within the 0.30 s supersedes the first.
 // - Appearing: showing the view for the first time, or again after an
 //   explicit hide(), sets the analytics screen to "talk" and gives the
 //   keyboard to the composer (the text field, or the drawing's Return key).
@@ -29,9 +33,12 @@
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QList>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class AnimatedValue;
@@ -65,8 +72,7 @@ public:
     static constexpr int screenHeight = 378;
 
     // `state` and `analytics` must outlive the view.
-    TalkView(AppState &state, Analytics &analytics, InputMode initialMode = InputMode::text,
-             QWidget *parent = nullptr);
+    TalkView(AppState &state, Analytics &analytics, InputMode initialMode = InputMode::text, QWidget *parent = nullptr);
     ~TalkView() override;
 
     static QString modeName(InputMode mode);
@@ -76,6 +82,10 @@ public:
     // the switch, records "Wish Input Mode Switched" and slides the knob.
     // The text and the drawing are both kept.
     void setMode(InputMode mode);
+
+    // Submits complete on `host` with `completion` rather than through
+    // submitted(); `host` only needs to outlive the completion.
+    void setCompletionHost(QObject *host, std::function<void(const Wish &)> completion);
 
     const QString &text() const { return m_text; }
     // As if the field had changed to `text` (the composer's change handler).
@@ -108,6 +118,9 @@ public:
     double rockScale() const;
 
     // Layout, in view coordinates.
+    // Where the layout's 378-pt frame starts: above the top (centred and
+    // clipped) when the view is given less.
+    qreal layoutTop() const;
     QRectF rockRect() const;
     QRectF speechRect() const;
     // The composer of the current mode: 22 × n + 22 high for text (n = 1…3),
@@ -118,6 +131,9 @@ public:
     // The text area inside the text composer (22 × n high, or the font's own
     // line height × n when that is taller).
     QRectF textAreaRect() const;
+    // The shown composer's height, which a mode switch moves along a spring
+    // (response 0.24, damping 0.8) from one composer's height to the other's.
+    AnimatedValue *composerHeight() const { return m_composerHeight; }
 
     // Parts, for the host's keyboard handling and for tests.
     WishInputField *inputField() const { return m_field; }
@@ -178,4 +194,8 @@ private:
     TalkModeSwitch *m_modeSwitch = nullptr;
     QAbstractButton *m_clearButton = nullptr;
     AnimatedValue *m_rockScale = nullptr;
+    AnimatedValue *m_composerHeight = nullptr;
+    QPointer<QObject> m_completionHost;
+    std::function<void(const Wish &)> m_completion;
+    QPointer<QTimer> m_pendingCompletion;
 };

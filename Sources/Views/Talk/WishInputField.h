@@ -13,10 +13,16 @@
 //
 // Input methods: Korean (and any other composing input method) reaches the
 // editor as QInputMethodEvents carrying a preedit string, the syllable still
-// being composed, and commit strings. While a preedit is shown nothing is
-// counted, trimmed or rolled back: the host receives the text with the
-// preedit in place, unlimited, and the limits apply once it is committed.
-// Return while composing commits the syllable and submits it in one press.
+// being composed, and commit strings, in one event or in two. The preedit is
+// never counted, trimmed or rolled back: the host receives the text with the
+// preedit in place, unlimited. The limits apply to the committed text at
+// each committed syllable; when they refuse one, the composition is dropped
+// with it. Return while composing commits the syllable and submits it in one
+// press.
+//
+// The length limit never touches what was already there: an insertion keeps
+// as many of its first characters as fit, and one with no room at all is
+// refused whole (the text and the insertion point stay as they were).
 //
 // Hosting: the host owns the text. It listens to textChanged()
 // (every accepted edit, and every preedit change) and gives its own text back
@@ -27,6 +33,8 @@
 
 #include <QString>
 #include <QWidget>
+
+#include <utility>
 
 class SubmitTextView;
 
@@ -42,9 +50,15 @@ public:
 
     // The text as last written to the host (preedit included while composing).
     const QString &text() const { return m_text; }
+    // The committed text alone, without the syllable being composed.
+    QString committedText() const;
     // The host's text: shown unless a syllable is being composed; resets the
     // last fitting text. Emits nothing.
     void setText(const QString &text);
+    // Drops any composition and empties the field (after a submission).
+    void clear();
+    // Commits the syllable being composed, which then passes the limits.
+    void commitComposition();
 
     // The last text that fitted the line limit.
     const QString &lastFitting() const { return m_lastFitting; }
@@ -80,6 +94,10 @@ protected:
 
 private:
     void write(const QString &text);
+    // The text the length limit leaves of `committed`, an edit of the last
+    // fitting text, and where the insertion point goes (-1: the end).
+    std::pair<QString, int> limitedLength(const QString &committed) const;
+    void apply(const QString &text, int cursor);
     void takeFocusIfArmed();
 
     SubmitTextView *m_textView = nullptr;
@@ -87,6 +105,9 @@ private:
     const int m_maxLines;
     QString m_text;
     QString m_lastFitting;
+    // The insertion point in the last fitting text, put back when an edit is
+    // refused.
+    int m_lastCursor = 0;
     bool m_didFocus = false;
     bool m_isApplying = false;
 };

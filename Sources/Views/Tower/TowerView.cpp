@@ -36,11 +36,20 @@ constexpr qreal pilePadding = 8;
 const QString rockHint = QStringLiteral("돌을 누르면 소원이 보여.");
 const QString emptyText = QStringLiteral("돌탑을 쌓으면\n소원이 이루어질 거야.");
 
-Animation selectionSpring() { return Animation::spring(0.3, 0.7); }
+Animation selectionSpring()
+{
+    return Animation::spring(0.3, 0.7);
+}
 // The rocks above a broken one sliding into its gap.
-Animation rockSlide() { return Animation::spring(0.45, 0.6); }
+Animation rockSlide()
+{
+    return Animation::spring(0.45, 0.6);
+}
 // The card closing while the broken rock shrinks and fades.
-Animation vanishFade() { return Animation::easeIn(0.22); }
+Animation vanishFade()
+{
+    return Animation::easeIn(0.22);
+}
 
 // The spacing above the block under the pile plus the block's height.
 qreal blockHeight(const std::optional<Wish> &selected)
@@ -65,6 +74,7 @@ TowerView::TowerView(AppState &state, Analytics &analytics, QWidget *parent)
     , m_block(new AnimatedValue(blockHeight(std::nullopt), this))
     , m_cardPresence(new AnimatedValue(0, this))
     , m_pickerPresence(new AnimatedValue(0, this))
+    , m_breakLook(new AnimatedValue(0, this))
     , m_pile(new RockPileView)
     , m_rockArea(new TowerRockArea(m_pile, this))
     , m_card(new WishCard(this))
@@ -108,21 +118,26 @@ TowerView::TowerView(AppState &state, Analytics &analytics, QWidget *parent)
         });
     }
 
+    connect(m_breakLook, &AnimatedValue::valueChanged, this, [this] {
+        syncChips();
+        update();
+    });
+
     connect(&m_state, &AppState::wishesChanged, this, [this] {
         // While a broken rock's wish goes, the rocks above slide into the gap.
         if (m_hasAppeared)
-            refreshWeekSnapshot(std::nullopt, m_break.stage() == RockBreakSequence::Stage::sliding
-                                                  ? std::optional(rockSlide())
-                                                  : std::nullopt);
+            refreshWeekSnapshot(std::nullopt,
+                                m_break.stage() == RockBreakSequence::Stage::sliding ? std::optional(rockSlide())
+                                                                                     : std::nullopt);
     });
     connect(&m_state, &AppState::isTowerTallChanged, this, &TowerView::syncChips);
     const auto lookChanged = [this] {
         m_pile->setAppearance(m_state.appearance());
         update();
     };
-    for (auto signal : {&AppState::selectedCharacterChanged, &AppState::customRockShapeChanged,
-                        &AppState::usesCustomRockChanged, &AppState::rockColorChanged,
-                        &AppState::rockExpressionChanged})
+    for (auto signal :
+         {&AppState::selectedCharacterChanged, &AppState::customRockShapeChanged, &AppState::usesCustomRockChanged,
+          &AppState::rockColorChanged, &AppState::rockExpressionChanged})
         connect(&m_state, signal, this, lookChanged);
 
     syncPile();
@@ -221,8 +236,8 @@ void TowerView::highlightChanged(const QUuid &id)
 void TowerView::refreshWeekSnapshot(std::optional<QDateTime> selectedWeekStart, std::optional<Animation> slide)
 {
     const TowerWeek before = m_weekSnapshot.displayedWeek;
-    m_weekSnapshot = TowerWeekSnapshot(m_state.wishes(), selectedWeekStart ? selectedWeekStart : m_selectedWeekStart,
-                                       Clock::now());
+    m_weekSnapshot =
+        TowerWeekSnapshot(m_state.wishes(), selectedWeekStart ? selectedWeekStart : m_selectedWeekStart, Clock::now());
     if (!(m_weekSnapshot.displayedWeek == before))
         m_jumpToAnchor = true;
     m_pile->setWishes(m_weekSnapshot.displayedWishes, slide);
@@ -253,8 +268,10 @@ void TowerView::setSelected(std::optional<Wish> wish, std::optional<Animation> a
     }
     // Opening another rock or closing the card abandons a half-broken rock,
     // but never a burst under way.
-    if (before != after && !m_break.isBursting())
+    if (before != after && !m_break.isBursting()) {
         cancelBreaking();
+        m_breakLook->setValue(0); // another card: nothing to fade
+    }
     syncChips();
     relayout();
     update();
@@ -329,9 +346,9 @@ void TowerView::deleteButtonPressed()
     if (!m_selected || m_break.isBursting())
         return;
     if (m_break.rockID() == m_selected->id) {
-        m_analytics.track(QStringLiteral("Rock Break Cancelled"),
-                          {{QStringLiteral("taps_done"), m_break.taps()},
-                           {QStringLiteral("rock_age_days"), ageInDays(*m_selected)}});
+        m_analytics.track(
+            QStringLiteral("Rock Break Cancelled"),
+            {{QStringLiteral("taps_done"), m_break.taps()}, {QStringLiteral("rock_age_days"), ageInDays(*m_selected)}});
         cancelBreaking();
     } else {
         startBreaking(*m_selected);
@@ -348,6 +365,7 @@ void TowerView::startBreaking(const Wish &wish)
                        {QStringLiteral("week_offset"), weekOffset()},
                        {QStringLiteral("tower_wish_count"), int(m_weekSnapshot.displayedWishes.size())}});
     m_break.start(wish);
+    m_breakLook->animateTo(1, Animation::easeInOut(0.15));
     syncPile();
     syncChips();
     update();
@@ -387,10 +405,9 @@ void TowerView::runBreakStage()
         m_pile->setVanishingID(m_vanishing, fade);
         break;
     }
-    case RockBreakSequence::Stage::sliding:
-        deleteBrokenWish();
-        break;
+    case RockBreakSequence::Stage::sliding: deleteBrokenWish(); break;
     case RockBreakSequence::Stage::idle:
+        m_breakLook->setValue(0);
         m_vanishing.reset();
         m_pile->setVanishingID(std::nullopt);
         syncPile();
@@ -398,8 +415,7 @@ void TowerView::runBreakStage()
         update();
         break;
     case RockBreakSequence::Stage::cracking:
-    case RockBreakSequence::Stage::bursting:
-        break;
+    case RockBreakSequence::Stage::bursting: break;
     }
     if (const std::optional<int> next = m_break.millisecondsToNext())
         m_breakTimer.start(*next);
@@ -414,6 +430,7 @@ void TowerView::deleteBrokenWish()
 void TowerView::cancelBreaking()
 {
     m_break.cancel();
+    m_breakLook->animateTo(0, Animation::easeInOut(0.15));
     syncPile();
     syncChips();
     update();
@@ -517,9 +534,10 @@ void TowerView::syncChips()
     m_tallToggle->setVisible(!m_weekSnapshot.displayedWishes.isEmpty());
 
     const bool breaking = m_shownCard && m_break.rockID() == m_shownCard->id;
+    const qreal look = std::clamp(m_breakLook->value(), 0.0, 1.0);
     static_cast<ChipButton *>(m_deleteButton)
         ->setLook(breaking ? QStringLiteral("그만두기") : QStringLiteral("돌 부수기"), std::nullopt,
-                  breaking ? Theme::ink() : Theme::paper(), breaking ? Theme::paper() : Theme::inkSoft());
+                  Theme::mix(Theme::paper(), Theme::ink(), look), Theme::mix(Theme::inkSoft(), Theme::paper(), look));
     m_deleteButton->setToolTip(breaking ? QStringLiteral("부수기 그만두기") : QStringLiteral("이 돌 부수기"));
     relayout();
 }
@@ -605,8 +623,8 @@ void TowerView::paintEvent(QPaintEvent *)
     if (m_weekSnapshot.displayedWishes.isEmpty()) {
         // The user's own rock over two lines, in a 300-high frame.
         const QFont font = Theme::font(16, QFont::DemiBold);
-        const QRectF textBounds = QFontMetricsF(font).boundingRect(QRectF(0, 0, width(), 1000),
-                                                                   Qt::AlignHCenter | Qt::AlignTop, emptyText);
+        const QRectF textBounds =
+            QFontMetricsF(font).boundingRect(QRectF(0, 0, width(), 1000), Qt::AlignHCenter | Qt::AlignTop, emptyText);
         const qreal stack = 92 + 16 + textBounds.height();
         const qreal frameTop = (height() - (topPadding + 300)) / 2 + topPadding;
         const qreal top = frameTop + (300 - stack) / 2;
@@ -638,12 +656,18 @@ void TowerView::paintEvent(QPaintEvent *)
         const QRectF block = cardBlock();
         const QRectF footer(block.left() + 4, block.top() + wishCardHeight(*m_shownCard) + 6, block.width() - 8,
                             footerHeight);
-        const bool breaking = m_break.rockID() == m_shownCard->id;
-        painter.setOpacity(presence);
+        // The hint fades in over the date as breaking starts, and back out.
+        const qreal look = std::clamp(m_breakLook->value(), 0.0, 1.0);
         painter.setFont(Theme::caption());
         painter.setPen(Theme::inkSoft());
-        painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter,
-                         breaking ? breakHint() : dateString(m_shownCard->createdAt));
+        if (look < 1) {
+            painter.setOpacity(presence * (1 - look));
+            painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, dateString(m_shownCard->createdAt));
+        }
+        if (look > 0) {
+            painter.setOpacity(presence * look);
+            painter.drawText(footer, Qt::AlignLeft | Qt::AlignVCenter, breakHint());
+        }
     }
 }
 

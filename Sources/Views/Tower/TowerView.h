@@ -79,6 +79,9 @@ public:
     std::optional<QUuid> breakingID() const { return m_break.rockID(); }
     int crackStage() const { return m_break.taps(); }
     bool isShattering() const { return m_break.isBursting(); }
+    // 0 → 1 as the open rock's footer turns to breaking (the chip's colours,
+    // the hint over the date), eased in and out over 0.15 s both ways.
+    AnimatedValue *breakingLook() const { return m_breakLook; }
     const RockBreakSequence &breakSequence() const { return m_break; }
     std::optional<QUuid> vanishing() const { return m_vanishing; }
     bool isWeekPickerOpen() const { return m_isWeekPickerOpen; }
@@ -175,9 +178,10 @@ private:
     // Runs the break's timed stages.
     QTimer m_breakTimer;
 
-    AnimatedValue *m_block;         // column spacing + the block under the pile
-    AnimatedValue *m_cardPresence;  // 0 → 1 as the card slides in
+    AnimatedValue *m_block;        // column spacing + the block under the pile
+    AnimatedValue *m_cardPresence; // 0 → 1 as the card slides in
     AnimatedValue *m_pickerPresence;
+    AnimatedValue *m_breakLook;
 
     RockPileView *m_pile;
     TowerRockArea *m_rockArea;
