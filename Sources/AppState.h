@@ -32,8 +32,11 @@ struct SaveData {
     // Compact JSON.
     QByteArray encoded() const;
     // Records are read strictly, the top-level settings leniently; nothing
-    // when the document is unreadable as a whole.
+    // when the document is unreadable as a whole. Tries FastDocumentReader
+    // first and asks Qt's reader whenever that one is unsure.
     static std::optional<SaveData> decode(const QByteArray &json);
+    // Qt's reader alone: the reference decode() must agree with.
+    static std::optional<SaveData> decodeWithQt(const QByteArray &json);
 
     bool operator==(const SaveData &) const = default;
 };
@@ -47,7 +50,10 @@ public:
     class ResetFailure : public std::runtime_error {
     public:
         explicit ResetFailure(const QString &description)
-            : std::runtime_error(description.toStdString()), description(description) {}
+            : std::runtime_error(description.toStdString())
+            , description(description)
+        {
+        }
         QString description;
     };
 
@@ -56,11 +62,9 @@ public:
     // A throw-away state for previews: reads nothing, writes only to
     // "tumbolt-preview.json" in the temporary directory.
     AppState(bool previewOnboarded, QList<Wish> previewWishes, TumboltCharacter previewCharacter,
-             std::optional<CustomRockShape> previewCustomShape,
-             std::optional<bool> previewUsesCustomRock, RockColor previewColor,
-             RockExpression previewExpression, bool previewIdleRockEnabled,
-             double previewIdleRockScale, bool previewVisibleInScreenCapture,
-             QObject *parent = nullptr);
+             std::optional<CustomRockShape> previewCustomShape, std::optional<bool> previewUsesCustomRock,
+             RockColor previewColor, RockExpression previewExpression, bool previewIdleRockEnabled,
+             double previewIdleRockScale, bool previewVisibleInScreenCapture, QObject *parent = nullptr);
 
     // $XDG_DATA_HOME/Tumbolt/data.json; creates the folder (0700) when missing.
     static QString storeURL();
