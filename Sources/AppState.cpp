@@ -3,10 +3,10 @@
 #include "Analytics.h"
 #include "Clock.h"
 #include "FastDocumentReader.h"
-#include "Platform/AppDirectories.h"
-#include "Platform/AtomicFile.h"
 #include "RockPile.h"
 #include "TowerWeek.h"
+#include "Platform/AppDirectories.h"
+#include "Platform/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,7 +117,9 @@ std::optional<SaveData> SaveData::decodeWithQt(const QByteArray &json)
 
     switch (optionalKey(o, QLatin1String("rockColor"), QJsonValue::String, &v)) {
     case Key::wrongType: return std::nullopt;
-    case Key::present: data.rockColor = fromRawValue<RockColor>(v.toString()).value_or(RockColor::original); break;
+    case Key::present:
+        data.rockColor = fromRawValue<RockColor>(v.toString()).value_or(RockColor::original);
+        break;
     case Key::absent: break;
     }
 
@@ -130,7 +132,8 @@ std::optional<SaveData> SaveData::decodeWithQt(const QByteArray &json)
     }
 
     for (auto [key, field] : {std::pair{QLatin1String("isIdleRockEnabled"), &data.isIdleRockEnabled},
-                              std::pair{QLatin1String("isVisibleInScreenCapture"), &data.isVisibleInScreenCapture}}) {
+                              std::pair{QLatin1String("isVisibleInScreenCapture"),
+                                        &data.isVisibleInScreenCapture}}) {
         switch (optionalKey(o, key, QJsonValue::Bool, &v)) {
         case Key::wrongType: return std::nullopt;
         case Key::present: *field = v.toBool(); break;
@@ -155,9 +158,11 @@ AppState::AppState(QObject *parent)
     load();
 }
 
-AppState::AppState(bool previewOnboarded, QList<Wish> previewWishes, TumboltCharacter previewCharacter,
-                   std::optional<CustomRockShape> previewCustomShape, std::optional<bool> previewUsesCustomRock,
-                   RockColor previewColor, RockExpression previewExpression, bool previewIdleRockEnabled,
+AppState::AppState(bool previewOnboarded, QList<Wish> previewWishes,
+                   TumboltCharacter previewCharacter,
+                   std::optional<CustomRockShape> previewCustomShape,
+                   std::optional<bool> previewUsesCustomRock, RockColor previewColor,
+                   RockExpression previewExpression, bool previewIdleRockEnabled,
                    double previewIdleRockScale, bool previewVisibleInScreenCapture, QObject *parent)
     : QObject(parent)
     , m_fileURL(AppDirectories::temporary() + QStringLiteral("/tumbolt-preview.json"))
@@ -229,9 +234,10 @@ void AppState::load()
 
 void AppState::setAsideUnreadable()
 {
-    const QString stamp = Clock::now().toTimeZone(Clock::timeZone()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString target =
-        QFileInfo(m_fileURL).absolutePath() + QStringLiteral("/data-unreadable-") + stamp + QStringLiteral(".json");
+    const QString stamp =
+        Clock::now().toTimeZone(Clock::timeZone()).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString target = QFileInfo(m_fileURL).absolutePath() + QStringLiteral("/data-unreadable-")
+        + stamp + QStringLiteral(".json");
     // QFile::rename refuses to replace an existing file, so an earlier copy
     // is never lost either.
     if (!QFile::rename(m_fileURL, target))
@@ -335,12 +341,9 @@ RockAppearance AppState::appearance() const
 
 Wish AppState::makeWish(QString text, std::optional<QList<DrawingStroke>> strokes) const
 {
-    return Wish{QUuid::createUuid(),
-                std::move(text),
-                Timestamp::now(),
-                std::move(strokes),
-                QRandomGenerator::global()->generateDouble(),
-                appearance()};
+    return Wish{QUuid::createUuid(),   std::move(text),
+                Timestamp::now(),      std::move(strokes),
+                QRandomGenerator::global()->generateDouble(), appearance()};
 }
 
 std::optional<Wish> AppState::addWish(const QString &text)
@@ -357,8 +360,8 @@ std::optional<Wish> AppState::addWish(const QString &text)
 
 std::optional<Wish> AppState::addDrawingWish(const QList<DrawingStroke> &strokes)
 {
-    const bool anyPoint =
-        std::any_of(strokes.begin(), strokes.end(), [](const DrawingStroke &s) { return !s.points.isEmpty(); });
+    const bool anyPoint = std::any_of(strokes.begin(), strokes.end(),
+                                      [](const DrawingStroke &s) { return !s.points.isEmpty(); });
     if (!anyPoint)
         return std::nullopt;
     Wish wish = makeWish(Wish::drawingText, strokes);
@@ -370,8 +373,8 @@ std::optional<Wish> AppState::addDrawingWish(const QList<DrawingStroke> &strokes
 
 void AppState::deleteWish(const Wish &wish, const QList<Wish> &weekWishes)
 {
-    const auto found =
-        std::find_if(weekWishes.begin(), weekWishes.end(), [&](const Wish &w) { return w.id == wish.id; });
+    const auto found = std::find_if(weekWishes.begin(), weekWishes.end(),
+                                    [&](const Wish &w) { return w.id == wish.id; });
     if (found == weekWishes.end())
         return;
     const QList<Wish> collapsed = RockPile::collapsed(weekWishes, found - weekWishes.begin());
@@ -398,8 +401,8 @@ int AppState::thisWeekWishCount() const
 {
     const TowerCalendar calendar = TowerCalendar::current();
     const Timestamp start = Timestamp::fromDateTime(TowerWeek::startFor(Clock::now(), calendar));
-    return int(
-        std::count_if(m_data.wishes.begin(), m_data.wishes.end(), [&](const Wish &w) { return w.createdAt >= start; }));
+    return int(std::count_if(m_data.wishes.begin(), m_data.wishes.end(),
+                             [&](const Wish &w) { return w.createdAt >= start; }));
 }
 
 int AppState::activeWeekCount() const

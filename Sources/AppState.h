@@ -50,10 +50,7 @@ public:
     class ResetFailure : public std::runtime_error {
     public:
         explicit ResetFailure(const QString &description)
-            : std::runtime_error(description.toStdString())
-            , description(description)
-        {
-        }
+            : std::runtime_error(description.toStdString()), description(description) {}
         QString description;
     };
 
@@ -62,9 +59,11 @@ public:
     // A throw-away state for previews: reads nothing, writes only to
     // "tumbolt-preview.json" in the temporary directory.
     AppState(bool previewOnboarded, QList<Wish> previewWishes, TumboltCharacter previewCharacter,
-             std::optional<CustomRockShape> previewCustomShape, std::optional<bool> previewUsesCustomRock,
-             RockColor previewColor, RockExpression previewExpression, bool previewIdleRockEnabled,
-             double previewIdleRockScale, bool previewVisibleInScreenCapture, QObject *parent = nullptr);
+             std::optional<CustomRockShape> previewCustomShape,
+             std::optional<bool> previewUsesCustomRock, RockColor previewColor,
+             RockExpression previewExpression, bool previewIdleRockEnabled,
+             double previewIdleRockScale, bool previewVisibleInScreenCapture,
+             QObject *parent = nullptr);
 
     // $XDG_DATA_HOME/Tumbolt/data.json; creates the folder (0700) when missing.
     static QString storeURL();
