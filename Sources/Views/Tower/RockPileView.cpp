@@ -31,6 +31,10 @@ QImage blurredAlpha(const QImage &image, int radius)
     const qsizetype stride = alpha.bytesPerLine();
     uchar *bits = alpha.bits();
     const int span = 2 * radius + 1;
+    // The window's average by table: a division per pixel was most of the cost.
+    std::vector<uchar> average(size_t(255 * span + 1));
+    for (size_t sum = 0; sum < average.size(); ++sum)
+        average[sum] = uchar(int(sum) / span);
     std::vector<int> line(size_t(std::max(w, h)));
     std::vector<uchar> before(size_t(stride) * size_t(h));
     std::vector<int> sums(static_cast<size_t>(w));
@@ -42,7 +46,7 @@ QImage blurredAlpha(const QImage &image, int radius)
             for (int x = -radius; x <= radius; ++x)
                 sum += line[size_t(std::clamp(x, 0, w - 1))];
             for (int x = 0; x < w; ++x) {
-                row[x] = uchar(sum / span);
+                row[x] = average[size_t(sum)];
                 sum += line[size_t(std::clamp(x + radius + 1, 0, w - 1))]
                     - line[size_t(std::clamp(x - radius, 0, w - 1))];
             }
@@ -60,7 +64,7 @@ QImage blurredAlpha(const QImage &image, int radius)
             const uchar *enter = source(y + radius + 1);
             const uchar *leave = source(y - radius);
             for (int x = 0; x < w; ++x) {
-                out[x] = uchar(sums[size_t(x)] / span);
+                out[x] = average[size_t(sums[size_t(x)])];
                 sums[size_t(x)] += enter[x] - leave[x];
             }
         }
