@@ -63,17 +63,6 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching(bool idleRock)
 {
-    // The icon first: it is what the user waits for.
-    m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon(m_state.appearance()));
-    m_statusItem->setToolTip(QStringLiteral("툼볼톤"));
-    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        const bool context = why == QSystemTrayIcon::Context
-            || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context)
-            statusItemClicked(context, QCursor::pos());
-    });
-    m_statusItem->show();
-
     m_analytics.start();
     m_state.syncAnalyticsProfile();
     m_analytics.setCurrentScreen(m_state.hasOnboarded() ? QStringLiteral("talk") : QStringLiteral("onboarding"));
@@ -83,6 +72,16 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
         if (appState != Qt::ApplicationActive)
             applicationDidResignActive();
     });
+
+    m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon(m_state.appearance()));
+    m_statusItem->setToolTip(QStringLiteral("툼볼톤"));
+    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
+        const bool context = why == QSystemTrayIcon::Context
+            || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context)
+            statusItemClicked(context, QCursor::pos());
+    });
+    m_statusItem->show();
 
     m_statusMenu = std::make_unique<QMenu>();
     m_statusMenu->addAction(QStringLiteral("종료"), this, &AppDelegate::quitApp);
