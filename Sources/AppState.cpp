@@ -3,6 +3,7 @@
 #include "Analytics.h"
 #include "Clock.h"
 #include "DocumentWriter.h"
+#include "FastDocumentReader.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/AtomicFile.h"
 #include "Platform/DocumentFile.h"
@@ -67,6 +68,13 @@ Key optionalKey(const QJsonObject &o, QLatin1StringView key, QJsonValue::Type ty
 } // namespace
 
 std::optional<SaveData> SaveData::decode(const QByteArray &json)
+{
+    if (auto data = FastDocumentReader::read(json))
+        return data;
+    return decodeWithQt(json);
+}
+
+std::optional<SaveData> SaveData::decodeWithQt(const QByteArray &json)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);

@@ -34,8 +34,11 @@ struct SaveData {
     // Compact JSON.
     QByteArray encoded() const;
     // Records are read strictly, the top-level settings leniently; nothing
-    // when the document is unreadable as a whole.
+    // when the document is unreadable as a whole. Tries FastDocumentReader
+    // first and asks Qt's reader whenever that one is unsure.
     static std::optional<SaveData> decode(const QByteArray &json);
+    // Qt's reader alone: the reference decode() must agree with.
+    static std::optional<SaveData> decodeWithQt(const QByteArray &json);
 
     bool operator==(const SaveData &) const = default;
 };

@@ -5,10 +5,11 @@
 // the top (the spire). Each frame clears the 320 × 620 pt region and paints
 // the area into it, as a window repaint does. Frames after the first: every
 // sprite has been made once, and the counter "sprites_made" shows that no
-// frame makes another.
+// frame makes another. Beside them, the first frame with every cache cold.
 
 #include "Analytics.h"
 #include "AppState.h"
+#include "Render/RockAsset.h"
 #include "Render/RockView.h"
 #include "Render/Theme.h"
 #include "Views/Tower/RockPileView.h"
@@ -19,6 +20,7 @@
 #include <QEventLoop>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -130,6 +132,31 @@ void BM_TowerRockArea(benchmark::State &state)
     state.SetLabel(top ? "scrolled to the top" : "scrolled to the bottom");
 }
 BENCHMARK(BM_TowerRockArea)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The first frame after the panel opens with every picture cache empty, as
+// after the panel was closed (the caches are released then): each sprite on
+// screen is made from the artwork again.
+void BM_TowerFirstPaintCold(benchmark::State &state)
+{
+    TowerRockArea *area = tower().view->rockArea();
+    area->setOffset(area->maximumOffset());
+    QImage frame(QSize(320, 620) * 2, QImage::Format_ARGB32_Premultiplied);
+    frame.setDevicePixelRatio(2);
+    qsizetype made = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        RockSpriteCache::clear();
+        RockAsset::releaseCache();
+        QPixmapCache::clear();
+        state.ResumeTiming();
+        frame.fill(Theme::bg());
+        area->render(&frame, QPoint(24, 0), QRegion(), QWidget::DrawChildren);
+        benchmark::DoNotOptimize(frame.constBits());
+        made = RockSpriteCache::count();
+    }
+    state.counters["sprites_made"] = double(made);
+}
+BENCHMARK(BM_TowerFirstPaintCold)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "App/IdleRockController.h"
+#include "App/MemoryRelief.h"
 #include "Clock.h"
 #include "PanelSize.h"
 #include "Platform/DesktopGeometry.h"
@@ -62,7 +63,6 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching(bool idleRock)
 {
-    Theme::registerFonts();
     m_analytics.start();
     m_state.syncAnalyticsProfile();
     m_analytics.setCurrentScreen(m_state.hasOnboarded() ? QStringLiteral("talk") : QStringLiteral("onboarding"));
@@ -84,7 +84,6 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
     m_statusItem->show();
 
     m_statusMenu = std::make_unique<QMenu>();
-    m_statusMenu->setFont(Theme::font(14, QFont::Normal));
     m_statusMenu->addAction(QStringLiteral("종료"), this, &AppDelegate::quitApp);
 
     if (idleRock)
@@ -142,6 +141,9 @@ void AppDelegate::showStatusMenu(QPoint cursor)
 {
     const QRect icon = m_statusItem ? m_statusItem->geometry() : QRect();
     const QPoint at = icon.isValid() && !icon.isEmpty() ? QPoint(icon.left(), icon.bottom() + 1 + 4) : cursor;
+    // The font only when text first shows: loading it is most of a fresh
+    // start's memory.
+    m_statusMenu->setFont(Theme::font(14, QFont::Normal));
     m_statusMenu->popup(at);
 }
 
@@ -186,6 +188,7 @@ void AppDelegate::makePanel()
         if (QWidget *content = m_makeContent(m_state, m_analytics))
             layout->addWidget(content);
     }
+    new MemoryRelief(panel);
     const qreal zoom = PanelSize::zoom();
     panel->resize(int(PanelSize::width * zoom), int(PanelSize::height * zoom));
     m_panel = panel;

@@ -2,6 +2,7 @@
 
 #include "Analytics.h"
 #include "App/AppDelegate.h"
+#include "App/MemoryRelief.h"
 #include "App/SingleInstance.h"
 #include "AppState.h"
 #include "LaunchMode.h"
@@ -19,6 +20,7 @@
 #include <QByteArray>
 #include <QProcessEnvironment>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -82,6 +84,9 @@ int Main::application(int argc, char **argv)
     });
     const bool x11 = QGuiApplication::platformName() == QStringLiteral("xcb");
     delegate.applicationDidFinishLaunching(x11);
+    // Once the tray icon and the idle rock have their pictures, the artwork
+    // they were made from is not needed until the panel opens.
+    QTimer::singleShot(std::chrono::seconds(2), &MemoryRelief::releaseCaches);
 
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
                      [&delegate] { delegate.showPanel(QCursor::pos()); });

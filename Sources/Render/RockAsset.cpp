@@ -50,6 +50,12 @@ std::optional<QImage> RockAsset::cached(const QString &name)
     return image;
 }
 
+void RockAsset::releaseCache()
+{
+    cache().clear();
+    cache().squeeze();
+}
+
 std::optional<QImage> RockAsset::rgbaBitmap(const QImage &image)
 {
     const QSizeF points = image.deviceIndependentSize();

@@ -24,6 +24,9 @@ namespace RockAsset {
 std::optional<QImage> load(const QString &name);
 // The same through the cache; a name that fails is tried again next time.
 std::optional<QImage> cached(const QString &name);
+// Empties the cache (decoded artwork and recoloured bodies); images already
+// handed out stay valid.
+void releaseCache();
 
 // The stock body in `color` (never null for a loadable body; an empty image
 // when even "tomong-body" is missing).

@@ -275,10 +275,11 @@ QImage RockSpriteCache::insert(const QByteArray &key, QImage image)
 
 QImage RockSpriteCache::trimmed(const QImage &sprite)
 {
-    int minX = sprite.width(), minY = sprite.height(), maxX = -1, maxY = -1;
-    for (int y = 0; y < sprite.height(); ++y) {
+    const int width = sprite.width(), height = sprite.height();
+    int minX = width, minY = height, maxX = -1, maxY = -1;
+    for (int y = 0; y < height; ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(sprite.constScanLine(y));
-        for (int x = 0; x < sprite.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             if (qAlpha(row[x]) == 0)
                 continue;
             minX = std::min(minX, x);

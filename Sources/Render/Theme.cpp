@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResource>
 #include <cmath>
 
 #include <algorithm>
@@ -49,6 +50,15 @@ void Theme::registerFonts()
     if (attempted)
         return;
     attempted = true;
+    // Uncompressed in the resources: the font is used in place in the
+    // program's mapped image, not copied onto the heap (3.5 MB).
+    const QResource resource(QStringLiteral(":/font/NanumPen.ttf"));
+    if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
+        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
+                                                        qsizetype(resource.size()));
+        if (QFontDatabase::addApplicationFontFromData(data) >= 0)
+            return;
+    }
     const QString candidates[] = {
         QStringLiteral(":/font/NanumPen.ttf"),
         QStringLiteral(TUMBOLT_SOURCE_DIR "/font/NanumPen.ttf"),
@@ -63,11 +73,13 @@ void Theme::registerFonts()
 
 bool Theme::hasHandwritingFont()
 {
+    registerFonts();
     return QFontDatabase::families().contains(handwritingFamily());
 }
 
 QFont Theme::font(qreal pointSize, QFont::Weight weight)
 {
+    registerFonts();
     QFont f;
     f.setFamilies(fontFamilies());
     // Sizes are in layout points, one logical pixel each, whatever DPI the

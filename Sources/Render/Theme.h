@@ -35,7 +35,8 @@ QStringList fontFamilies();
 
 // Registers the handwriting font for this process: from the compiled-in
 // resources, else from font/ in the source tree. Failures leave the default
-// font. Safe to call more than once.
+// font. Safe to call more than once; font() calls it, so a process that never
+// shows text never loads the font.
 void registerFonts();
 // Whether the handwriting font is available now.
 bool hasHandwritingFont();

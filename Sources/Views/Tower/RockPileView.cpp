@@ -15,39 +15,57 @@
 #include <cmath>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace {
 
-// A box blur of the alpha channel, three passes, close to a Gaussian.
+// A box blur of the alpha channel, three passes, close to a Gaussian. Each
+// pass runs along the rows, then down the columns; the columns are done a row
+// at a time with a running sum per column, which walks memory in order.
 QImage blurredAlpha(const QImage &image, int radius)
 {
     QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
     if (radius <= 0)
         return alpha;
     const int w = alpha.width(), h = alpha.height();
-    QList<int> line(std::max(w, h));
+    const qsizetype stride = alpha.bytesPerLine();
+    uchar *bits = alpha.bits();
+    const int span = 2 * radius + 1;
+    // The window's average by table: a division per pixel was most of the cost.
+    std::vector<uchar> average(size_t(255 * span + 1));
+    for (size_t sum = 0; sum < average.size(); ++sum)
+        average[sum] = uchar(int(sum) / span);
+    std::vector<int> line(size_t(std::max(w, h)));
+    std::vector<uchar> before(size_t(stride) * size_t(h));
+    std::vector<int> sums(static_cast<size_t>(w));
     for (int pass = 0; pass < 3; ++pass) {
         for (int y = 0; y < h; ++y) {
-            uchar *row = alpha.scanLine(y);
-            for (int x = 0; x < w; ++x)
-                line[x] = row[x];
+            uchar *row = bits + y * stride;
+            std::copy(row, row + w, line.begin());
             int sum = 0;
             for (int x = -radius; x <= radius; ++x)
-                sum += line[std::clamp(x, 0, w - 1)];
+                sum += line[size_t(std::clamp(x, 0, w - 1))];
             for (int x = 0; x < w; ++x) {
-                row[x] = uchar(sum / (2 * radius + 1));
-                sum += line[std::clamp(x + radius + 1, 0, w - 1)] - line[std::clamp(x - radius, 0, w - 1)];
+                row[x] = average[size_t(sum)];
+                sum += line[size_t(std::clamp(x + radius + 1, 0, w - 1))]
+                    - line[size_t(std::clamp(x - radius, 0, w - 1))];
             }
         }
-        for (int x = 0; x < w; ++x) {
-            for (int y = 0; y < h; ++y)
-                line[y] = alpha.scanLine(y)[x];
-            int sum = 0;
-            for (int y = -radius; y <= radius; ++y)
-                sum += line[std::clamp(y, 0, h - 1)];
-            for (int y = 0; y < h; ++y) {
-                alpha.scanLine(y)[x] = uchar(sum / (2 * radius + 1));
-                sum += line[std::clamp(y + radius + 1, 0, h - 1)] - line[std::clamp(y - radius, 0, h - 1)];
+        std::copy(bits, bits + stride * h, before.begin());
+        const auto source = [&](int y) { return before.data() + std::clamp(y, 0, h - 1) * stride; };
+        std::fill(sums.begin(), sums.end(), 0);
+        for (int y = -radius; y <= radius; ++y) {
+            const uchar *row = source(y);
+            for (int x = 0; x < w; ++x)
+                sums[size_t(x)] += row[x];
+        }
+        for (int y = 0; y < h; ++y) {
+            uchar *out = bits + y * stride;
+            const uchar *enter = source(y + radius + 1);
+            const uchar *leave = source(y - radius);
+            for (int x = 0; x < w; ++x) {
+                out[x] = average[size_t(sums[size_t(x)])];
+                sums[size_t(x)] += enter[x] - leave[x];
             }
         }
     }
