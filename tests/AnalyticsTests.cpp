@@ -1146,6 +1146,7 @@ TEST_F(AnalyticsTest, WishContentsNeverLeaveTheMachine)
     state.syncAnalyticsProfile();
     analytics.track("Wish Added", state.analyticsRockProperties());
     analytics.stop();
+    ASSERT_TRUE(state.finishSaving()); // quit writes the last state too
 
     // The summaries did go out, and some records stayed queued.
     QList<int> wishCounts;
