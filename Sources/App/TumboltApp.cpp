@@ -44,21 +44,16 @@ int Main::main(int argc, char **argv)
     for (int i = 0; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));
 
-    const LaunchMode mode = LaunchMode::select(arguments, QProcessEnvironment::systemEnvironment(),
-                                               AppDirectories::temporary());
+    const LaunchMode mode =
+        LaunchMode::select(arguments, QProcessEnvironment::systemEnvironment(), AppDirectories::temporary());
     switch (mode.kind) {
-    case LaunchMode::Kind::reset:
-        return reset();
+    case LaunchMode::Kind::reset: return reset();
     // The renderers and the application come later; until then these modes
     // say so instead of pretending to run.
-    case LaunchMode::Kind::render:
-        return render(argc, argv, mode.directory);
-    case LaunchMode::Kind::shoot:
-        return shoot(argc, argv, mode.directory);
-    case LaunchMode::Kind::debugWindow:
-        return debugWindow(argc, argv);
-    case LaunchMode::Kind::application:
-        break;
+    case LaunchMode::Kind::render: return render(argc, argv, mode.directory);
+    case LaunchMode::Kind::shoot: return shoot(argc, argv, mode.directory);
+    case LaunchMode::Kind::debugWindow: return debugWindow(argc, argv);
+    case LaunchMode::Kind::application: break;
     }
     return application(argc, argv);
 }
@@ -88,7 +83,7 @@ int Main::application(int argc, char **argv)
     delegate.applicationDidFinishLaunching(x11);
 
     QObject::connect(&instance, &SingleInstance::showRequested, &delegate,
-                     [&delegate] { delegate.showPanel(QCursor::pos()); });
+                     [&delegate] { delegate.raisePanel(QCursor::pos()); });
     // The quit steps run while the panel is still up: quitting closes every
     // window first, and the close of an open panel is to be recorded.
     bool terminated = false;
@@ -117,7 +112,8 @@ int Main::reset()
     if (running > 0) {
         write(stderr,
               QStringLiteral("✗ 툼볼톤이 아직 켜져 있어요 (") + QString::number(running)
-                  + QStringLiteral("개). 켜진 채로 지우면 그 앱이 도로 저장해 버려요.\n  상태바 아이콘을 오른쪽 클릭 → 종료 로 모두 끈 뒤 다시 실행해 주세요.\n"));
+                  + QStringLiteral("개). 켜진 채로 지우면 그 앱이 도로 저장해 버려요.\n  상태바 아이콘을 오른쪽 클릭 → "
+                                   "종료 로 모두 끈 뒤 다시 실행해 주세요.\n"));
         return 1;
     }
 
@@ -132,7 +128,8 @@ int Main::reset()
     }
     if (deleted)
         write(stdout,
-              QStringLiteral("✓ 초기화했어요 — 다음에 켜면 첫 인사 화면부터 시작해요.\n  지운 것: ") + path + QStringLiteral("\n"));
+              QStringLiteral("✓ 초기화했어요 — 다음에 켜면 첫 인사 화면부터 시작해요.\n  지운 것: ") + path
+                  + QStringLiteral("\n"));
     else
         write(stdout, QStringLiteral("✓ 이미 첫 실행 상태예요 — 지울 것이 없었어요.\n"));
     return 0;
@@ -174,5 +171,3 @@ int Main::debugWindow(int argc, char **argv)
     RenderPreview::runDebugWindow();
     return 0;
 }
-
-

@@ -30,3 +30,13 @@ QRectF DesktopGeometry::toYDown(const QRectF &rect, qreal height)
 {
     return QRectF(rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height());
 }
+
+DesktopRect DesktopGeometry::toDesktop(const QRectF &rect, qreal height)
+{
+    return {rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height()};
+}
+
+QRectF DesktopGeometry::toScreen(const DesktopRect &rect, qreal height)
+{
+    return QRectF(rect.left, height - rect.top(), rect.width, rect.height);
+}
