@@ -72,7 +72,7 @@ HomeView::HomeView(AppState &state, Analytics &analytics, const ScreenPresets &p
     auto *homeLink = new TextButton(QString(), footerFont(), this);
     connect(homeLink, &QAbstractButton::clicked, this, [this] {
         openHome(m_updateCheck.result().kind == UpdateCheck::Result::Kind::available ? QStringLiteral("update_banner")
-                                                                                       : QStringLiteral("version_label"));
+                                                                                     : QStringLiteral("version_label"));
     });
     m_homeLink = homeLink;
     auto *website = new TextButton(QStringLiteral("웹사이트 이동"), footerFont(), this);
@@ -206,12 +206,12 @@ void HomeView::showContent()
     m_settings = nullptr;
 
     if (m_isShowingSettings) {
-        m_settings = new SettingsView(m_state, m_analytics, this);
+        m_settings = new SettingsView(m_state, m_analytics, m_presets.loginItemFile, this);
         m_content = m_settings;
     } else if (m_screen == Screen::talk) {
-        m_talk = new TalkView(m_state, m_analytics,
-                              m_presets.drawingComposer ? TalkView::InputMode::drawing : TalkView::InputMode::text,
-                              this);
+        m_talk =
+            new TalkView(m_state, m_analytics,
+                         m_presets.drawingComposer ? TalkView::InputMode::drawing : TalkView::InputMode::text, this);
         connect(m_talk, &TalkView::submitted, this, [this](const Wish &wish) { wishSubmitted(wish.id); });
         m_content = m_talk;
     } else if (m_screen == Screen::tower) {
@@ -330,9 +330,10 @@ void HomeView::checkForUpdate()
 
 void HomeView::openHome(const QString &from)
 {
-    m_analytics.track(QStringLiteral("Website Opened"),
-                      {{QLatin1String("from"), from},
-                       {QLatin1String("has_update"), m_updateCheck.result().kind == UpdateCheck::Result::Kind::available}});
+    m_analytics.track(
+        QStringLiteral("Website Opened"),
+        {{QLatin1String("from"), from},
+         {QLatin1String("has_update"), m_updateCheck.result().kind == UpdateCheck::Result::Kind::available}});
     m_analytics.flush();
     QDesktopServices::openUrl(UpdateCheck::home());
 }
@@ -356,9 +357,9 @@ void HomeView::updateChrome()
     link->setText(homeLinkText());
     link->setColor(available ? Theme::ink() : Theme::inkSoft());
     link->setAccessibleName(available ? QStringLiteral("새 버전 ") + m_updateCheck.result().version
-                                            + QStringLiteral("이 나왔어요. 받으러 가기")
+                                    + QStringLiteral("이 나왔어요. 받으러 가기")
                                       : QStringLiteral("지금 쓰는 버전 ") + versionLabel(UpdateCheck::current())
-                                            + QStringLiteral(". 토몽 집으로 가기"));
+                                    + QStringLiteral(". 토몽 집으로 가기"));
     layoutChildren();
     update();
 }
