@@ -2,9 +2,11 @@
 
 #include "QtTestApplication.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
 #include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -67,13 +69,32 @@ TEST(TrayIcon, TheMenuIsTheIconsOwnAndSaysWhenItOpensAndQuits)
     tray.popUpMenu(QPoint(300, 12));
     EXPECT_TRUE(tray.menu()->isVisible());
     EXPECT_EQ(opened.count(), 1);
-    // Asked again while it shows (an XEmbed tray opened it first): it
-    // stays, it does not open a second time.
-    tray.popUpMenu(QPoint(300, 12));
+    // Asked again while it shows (an XEmbed tray opened it first): it does
+    // not open a second time.
+    tray.popUpMenu(QPoint(700, 500));
     EXPECT_EQ(opened.count(), 1);
     tray.menu()->actions()[0]->trigger();
     EXPECT_EQ(quit.count(), 1);
     tray.menu()->close();
+}
+
+TEST(TrayIcon, TheMenuGoesUnderAnIconAtTheTopAndOverOneAtTheBottom)
+{
+    QtTestApplication::ensureWidgets();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QSize menu(120, 30);
+    struct Case {
+        const char *what;
+        QRect icon;
+        QPoint place;
+    };
+    const Case cases[] = {
+        {"top bar", QRect(500, 1, 22, 22), QPoint(500, 27)},
+        {"bottom bar", QRect(500, screen.bottom() - 22, 22, 22), QPoint(500, screen.bottom() - 22 - 4 - 30)},
+        {"top right corner", QRect(screen.right() - 21, 1, 22, 22), QPoint(screen.right() + 1 - 120, 27)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TrayIcon::menuPlace(c.icon, menu), c.place) << c.what;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QIcon>
 #include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
 
 TrayIcon::TrayIcon(const QIcon &icon, QObject *parent)
     : QObject(parent)
@@ -59,11 +62,26 @@ void TrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason, Qt::Ke
 void TrayIcon::popUpMenu(QPoint cursor)
 {
     const QRect icon = geometry();
-    const QPoint at = icon.isEmpty() ? cursor : QPoint(icon.left(), icon.bottom() + 1 + 4);
-    // An XEmbed tray's right click has already opened the menu at the cursor.
+    // An XEmbed tray's right click has already opened the menu at the
+    // cursor: it moves beside the icon like a menu we open.
     if (m_menu->isVisible()) {
-        m_menu->move(at);
+        if (!icon.isEmpty())
+            m_menu->move(menuPlace(icon, m_menu->size()));
         return;
     }
-    m_menu->popup(at);
+    m_menu->popup(icon.isEmpty() ? cursor : menuPlace(icon, m_menu->sizeHint()));
+}
+
+QPoint TrayIcon::menuPlace(const QRect &icon, QSize menu)
+{
+    // Just under the icon; over it for an icon in the lower half of its
+    // screen (a bottom bar); kept on the screen.
+    const QScreen *screen = QGuiApplication::screenAt(icon.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect(icon.topLeft(), menu);
+    const bool above = icon.center().y() > area.center().y();
+    const int y = above ? icon.top() - 4 - menu.height() : icon.bottom() + 1 + 4;
+    const int x = std::max(area.left(), std::min(icon.left(), area.right() + 1 - menu.width()));
+    return QPoint(x, std::max(area.top(), std::min(y, area.bottom() + 1 - menu.height())));
 }

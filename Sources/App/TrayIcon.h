@@ -38,9 +38,11 @@ public:
     // Ctrl held, asks for the menu; a plain left click for the panel.
     void handleActivation(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers, QPoint cursor);
 
-    // Pops the menu up just under the icon, at the click without geometry.
-    // A menu the tray already opened stays, moved there.
+    // Pops the menu up just under the icon (over it at a bottom bar), at the
+    // click without geometry. A menu the tray already opened moves there.
     void popUpMenu(QPoint cursor);
+    // Where a menu of `menu` size goes beside an icon (Qt coordinates).
+    static QPoint menuPlace(const QRect &icon, QSize menu);
 
     QSystemTrayIcon *systemTrayIcon() const { return m_icon.get(); }
     QMenu *menu() const { return m_menu.get(); }
