@@ -26,6 +26,8 @@ struct DesktopRect {
     qreal midX() const { return left + width / 2; }
     qreal midY() const { return bottom + height / 2; }
     DesktopPoint centre() const { return {midX(), midY()}; }
+    // Grown by dx on the left and right and dy at the bottom and top.
+    DesktopRect grown(qreal dx, qreal dy) const { return {left - dx, bottom - dy, width + 2 * dx, height + 2 * dy}; }
 
     bool operator==(const DesktopRect &) const = default;
 };

@@ -21,16 +21,6 @@ QPointF DesktopGeometry::toYDown(const QPointF &point, qreal height)
     return QPointF(point.x(), height - point.y());
 }
 
-QRectF DesktopGeometry::toYUp(const QRectF &rect, qreal height)
-{
-    return QRectF(rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height());
-}
-
-QRectF DesktopGeometry::toYDown(const QRectF &rect, qreal height)
-{
-    return QRectF(rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height());
-}
-
 DesktopRect DesktopGeometry::toDesktop(const QRectF &rect, qreal height)
 {
     return {rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height()};

@@ -17,8 +17,6 @@ qreal referenceHeight();
 
 QPointF toYUp(const QPointF &point, qreal height = referenceHeight());
 QPointF toYDown(const QPointF &point, qreal height = referenceHeight());
-QRectF toYUp(const QRectF &rect, qreal height = referenceHeight());
-QRectF toYDown(const QRectF &rect, qreal height = referenceHeight());
 
 DesktopRect toDesktop(const QRectF &rect, qreal height = referenceHeight());
 QRectF toScreen(const DesktopRect &rect, qreal height = referenceHeight());
