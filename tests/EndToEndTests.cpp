@@ -304,24 +304,31 @@ protected:
         EXPECT_FALSE(panel->intersects(bar));
         EXPECT_TRUE(work.adjusted(8, 8, -8, -8).contains(*panel));
 
-        // A right click with the panel open shows the menu.
+        // With the panel open, Ctrl + left click shows the program's menu and
+        // Escape closes it; a right click shows the menu the tray host shows
+        // (on an SNI host, the one the item exports).
+        const auto menuOf = [&](const QString &owner) {
+            std::optional<QRect> found;
+            for (qulonglong window : x.windowsOfClass(owner)) {
+                const QRect g = x.geometry(window);
+                if (g.height() < 80 && g.width() > 30 && g.width() < 400 && g != x.trayBar() && x.isViewable(window)
+                    && g.size() != QSize(22, 22))
+                    found = g;
+            }
+            return found;
+        };
+        const QString ownMenu = QStringLiteral("^tumbolt$");
+        x.clickHolding(QStringLiteral("ctrl"), click);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menuOf(ownMenu).has_value(); }, 5000))
+            << "no menu on Ctrl + click " << program->readAll().toStdString();
+        EXPECT_TRUE(windowOfSize(x, QSize(320, 470)).has_value()) << "the panel went away";
+        x.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menuOf(ownMenu).has_value(); }, 5000)) << "the menu stayed";
+
         x.click(click, 3);
         std::optional<QRect> menu;
-        const QString menuOwner = sni ? QStringLiteral("^gtk-sni-tray-standalone$") : QStringLiteral("^tumbolt$");
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                for (qulonglong window : x.windowsOfClass(menuOwner)) {
-                    const QRect g = x.geometry(window);
-                    if (g.height() < 80 && g.width() > 30 && g.width() < 400 && g != bar && x.isViewable(window)
-                        && g.size() != QSize(22, 22)) {
-                        menu = g;
-                        return true;
-                    }
-                }
-                return false;
-            },
-            5000))
-            << "no menu";
+        const QString menuOwner = sni ? QStringLiteral("^gtk-sni-tray-standalone$") : ownMenu;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = menuOf(menuOwner)).has_value(); }, 5000)) << "no menu";
         EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(*menu)) << menu->x() << "," << menu->y();
 
         // "종료", its one item, ends the program in order.
@@ -330,7 +337,7 @@ protected:
         EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program->exitCode(), 0);
         const QStringList events = receivedEvents(server);
-        EXPECT_EQ(events.count("Status Menu Opened"), 1) << events.join(", ").toStdString();
+        EXPECT_EQ(events.count("Status Menu Opened"), 2) << events.join(", ").toStdString();
         EXPECT_EQ(events.count("Panel Opened"), 1) << events.join(", ").toStdString();
         ASSERT_FALSE(events.isEmpty());
         EXPECT_EQ(events.last(), QStringLiteral("App Quit")) << events.join(", ").toStdString();

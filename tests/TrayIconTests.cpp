@@ -40,7 +40,10 @@ TEST(TrayIcon, AClickAsksForTheMenuOrThePanel)
         {"right click", QSystemTrayIcon::Context, Qt::NoModifier, 1, true},
         {"Ctrl + right click", QSystemTrayIcon::Context, Qt::ControlModifier, 1, true},
         {"double click", QSystemTrayIcon::DoubleClick, Qt::NoModifier, 0, false},
+        // An XEmbed tray's report of a Ctrl + click soon after a click.
+        {"Ctrl + double click", QSystemTrayIcon::DoubleClick, Qt::ControlModifier, 1, true},
         {"middle click", QSystemTrayIcon::MiddleClick, Qt::NoModifier, 0, false},
+        {"Ctrl + middle click", QSystemTrayIcon::MiddleClick, Qt::ControlModifier, 0, false},
     };
     for (const Case &c : cases) {
         asked.clear();

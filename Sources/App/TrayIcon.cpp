@@ -53,9 +53,16 @@ QRect TrayIcon::geometry() const
 void TrayIcon::handleActivation(QSystemTrayIcon::ActivationReason reason, Qt::KeyboardModifiers modifiers,
                                 QPoint cursor)
 {
-    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context)
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    // An XEmbed tray reports a second click soon after the first as a double
+    // click, not as a click: with Ctrl held it still asks for the menu; a
+    // plain one is the second half of a click that already acted.
+    if (reason == QSystemTrayIcon::DoubleClick && !ctrl)
         return;
-    const bool contextClick = reason == QSystemTrayIcon::Context || (modifiers & Qt::ControlModifier);
+    if (reason != QSystemTrayIcon::Trigger && reason != QSystemTrayIcon::Context
+        && reason != QSystemTrayIcon::DoubleClick)
+        return;
+    const bool contextClick = reason != QSystemTrayIcon::Trigger || ctrl;
     Q_EMIT activationRequested(contextClick, cursor);
 }
 

@@ -335,6 +335,13 @@ void XSession::click(QPoint at, int button) const
         {"mousemove", QString::number(at.x()), QString::number(at.y()), "click", QString::number(button)});
 }
 
+void XSession::clickHolding(const QString &key, QPoint at, int button) const
+{
+    run(QStringLiteral("xdotool"),
+        {"mousemove", QString::number(at.x()), QString::number(at.y()), "keydown", key, "click",
+         QString::number(button), "keyup", key});
+}
+
 void XSession::drag(const QList<QPoint> &points) const
 {
     if (points.isEmpty())

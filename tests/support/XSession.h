@@ -62,6 +62,8 @@ public:
 
     void moveMouse(QPoint to) const;
     void click(QPoint at, int button = 1) const;
+    // A click with a key held, e.g. "ctrl".
+    void clickHolding(const QString &key, QPoint at, int button = 1) const;
     // A drag with the left button through the points, a little pause
     // between moves so the program sees each one.
     void drag(const QList<QPoint> &points) const;
