@@ -60,6 +60,7 @@ TEST_F(CommandLine, WithoutADisplayTheTrayProgramSaysWhatItNeedsAndExits1)
         {"no display at all", {}, "DISPLAY도 WAYLAND_DISPLAY도 없어요"},
         {"an X display nobody serves", {{"DISPLAY", ":187"}}, "DISPLAY=:187"},
         {"an empty DISPLAY", {{"DISPLAY", ""}}, "DISPLAY도 WAYLAND_DISPLAY도 없어요"},
+        {"X11 asked for by hand, no display", {{"QT_QPA_PLATFORM", "xcb"}}, "DISPLAY도 WAYLAND_DISPLAY도 없어요"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -65,7 +65,11 @@ int Main::application(int argc, char **argv)
     // Without a display Qt would abort with its plugin message: say what is
     // needed instead.
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (environment.value(QStringLiteral("QT_QPA_PLATFORM")).isEmpty()) {
+    // A platform chosen by hand that needs no display (offscreen, vnc) is
+    // left to Qt.
+    const QString platform = environment.value(QStringLiteral("QT_QPA_PLATFORM"));
+    if (platform.isEmpty() || platform.startsWith(QLatin1String("xcb"))
+        || platform.startsWith(QLatin1String("wayland"))) {
         const DisplayConnection::Kind display = DisplayConnection::find(environment);
         if (display == DisplayConnection::Kind::none || display == DisplayConnection::Kind::unreachable) {
             const QString x11 = environment.value(QStringLiteral("DISPLAY"));
