@@ -54,10 +54,10 @@ IdleRockMetrics::IdleRockMetrics(QObject *parent)
 {
 }
 
-QSizeF IdleRockMetrics::update(const std::optional<QRectF> &visibleFrame, double scale)
+QSizeF IdleRockMetrics::update(const std::optional<DesktopRect> &visibleFrame, double scale)
 {
     if (visibleFrame)
-        m_baseSide = std::clamp(0.1 * std::min(visibleFrame->width(), visibleFrame->height()), 84.0, 124.0);
+        m_baseSide = std::clamp(0.1 * std::min(visibleFrame->width, visibleFrame->height), 84.0, 124.0);
 
     // At scale 0.5 the side is m, at 1 it is baseSide; below 0.5 the same
     // line continues.
@@ -91,16 +91,14 @@ QSizeF IdleRockMetrics::update(const std::optional<QRectF> &visibleFrame, double
 
 // MARK: Pure functions
 
-bool IdleRockMotion::contains(const QRectF &rect, QPointF point)
+bool IdleRockMotion::contains(const DesktopRect &rect, QPointF point)
 {
-    return point.x() >= rect.x() && point.x() < rect.x() + rect.width() && point.y() >= rect.y()
-        && point.y() < rect.y() + rect.height();
+    return point.x() >= rect.left && point.x() < rect.right() && point.y() >= rect.bottom && point.y() < rect.top();
 }
 
-bool IdleRockMotion::containsMouseLocation(const QRectF &frame, QPointF point)
+bool IdleRockMotion::containsMouseLocation(const DesktopRect &frame, QPointF point)
 {
-    return point.x() >= frame.x() && point.x() < frame.x() + frame.width() && point.y() > frame.y()
-        && point.y() <= frame.y() + frame.height();
+    return point.x() >= frame.left && point.x() < frame.right() && point.y() > frame.bottom && point.y() <= frame.top();
 }
 
 QPoint IdleRockMotion::rounded(QPointF point)
@@ -108,7 +106,7 @@ QPoint IdleRockMotion::rounded(QPointF point)
     return QPoint(int(std::lround(point.x())), int(std::lround(point.y())));
 }
 
-QPointF IdleRockMotion::originNearCursor(QPointF p, const std::optional<QRectF> &visibleFrame, QSizeF panelSize,
+QPointF IdleRockMotion::originNearCursor(QPointF p, const std::optional<DesktopRect> &visibleFrame, QSizeF panelSize,
                                          double baseSide)
 {
     const double w = panelSize.width();
@@ -125,11 +123,11 @@ QPointF IdleRockMotion::originNearCursor(QPointF p, const std::optional<QRectF> 
     if (!visibleFrame)
         return QPointF(x, y);
 
-    const QRectF &v = *visibleFrame;
-    const double minX = v.x();
-    const double maxX = v.x() + v.width();
-    const double minY = v.y();
-    const double maxY = v.y() + v.height();
+    const DesktopRect &v = *visibleFrame;
+    const double minX = v.left;
+    const double maxX = v.right();
+    const double minY = v.bottom;
+    const double maxY = v.top();
     if (x + w > maxX)
         x = p.x() - dx - w;
     if (y < minY)
@@ -147,13 +145,13 @@ QPointF IdleRockMotion::followStep(QPointF current, QPointF target, double dt, d
     return current + k * (target - current);
 }
 
-bool IdleRockMotion::interactionLock(bool isLocked, QPointF p, const QRectF &frame)
+bool IdleRockMotion::interactionLock(bool isLocked, QPointF p, const DesktopRect &frame)
 {
-    if (contains(frame.adjusted(-lockMargin, -lockMargin, lockMargin, lockMargin), p))
+    if (contains(frame.grown(lockMargin, lockMargin), p))
         return true;
-    const double mx = releaseFraction * frame.width();
-    const double my = releaseFraction * frame.height();
-    if (isLocked && !contains(frame.adjusted(-mx, -my, mx, my), p))
+    const double mx = releaseFraction * frame.width;
+    const double my = releaseFraction * frame.height;
+    if (isLocked && !contains(frame.grown(mx, my), p))
         return false;
     return isLocked;
 }

@@ -6,17 +6,18 @@
 // reads the desktop and moves the window.
 //
 // Geometry is in the desktop's y-up orientation (origin bottom left, y
-// growing upward), as the placement rules are written: a QRectF's y() is its
-// bottom edge and y() + height() its top edge, a QPointF's y() grows upward.
-// DesktopGeometry converts to and from Qt's y-down screen coordinates.
+// growing upward), as the placement rules are written: rectangles are
+// DesktopRect, a QPointF's y() grows upward. DesktopGeometry converts to and
+// from Qt's y-down screen coordinates.
 // Angles of the roll are in degrees, positive turning clockwise on screen;
 // the cursor's angle around the rock is in radians, counter-clockwise
 // positive (y-up).
 
+#include "DesktopRect.h"
+
 #include <QObject>
 #include <QPoint>
 #include <QPointF>
-#include <QRectF>
 #include <QSizeF>
 
 #include <optional>
@@ -79,7 +80,7 @@ public:
     // Recomputes the sizes for a screen's visible frame (only its width and
     // height matter; without a screen baseSide keeps its value) and the
     // user's scale; returns the square panel size.
-    QSizeF update(const std::optional<QRectF> &visibleFrame, double scale);
+    QSizeF update(const std::optional<DesktopRect> &visibleFrame, double scale);
 
 Q_SIGNALS:
     void panelSizeChanged();
@@ -103,11 +104,11 @@ constexpr double releaseFraction = 0.85;
 
 // Point in rectangle, the geometric way: left and bottom edges in, right and
 // top edges out.
-bool contains(const QRectF &rect, QPointF point);
+bool contains(const DesktopRect &rect, QPointF point);
 // Whether a mouse location lies on a screen's frame: the pixel row at the
 // top edge belongs to the screen and the bottom edge does not, which is what
 // a y-down pixel row becomes when flipped to y-up.
-bool containsMouseLocation(const QRectF &frame, QPointF point);
+bool containsMouseLocation(const DesktopRect &frame, QPointF point);
 
 // Nearest integer point, halves away from zero.
 QPoint rounded(QPointF point);
@@ -116,8 +117,7 @@ QPoint rounded(QPointF point);
 // right of it, mirrored left or above when that runs off the visible frame,
 // then kept on the visible frame. Without a screen, the default offset
 // without clamping.
-QPointF originNearCursor(QPointF p, const std::optional<QRectF> &visibleFrame, QSizeF panelSize,
-                         double baseSide);
+QPointF originNearCursor(QPointF p, const std::optional<DesktopRect> &visibleFrame, QSizeF panelSize, double baseSide);
 
 // One frame of the follow motion: a first-order low-pass from `current`
 // toward `target`, independent of the frame rate.
@@ -127,7 +127,7 @@ QPointF followStep(QPointF current, QPointF target, double dt, double response =
 // lockMargin of the panel's frame, released only once outside the frame
 // grown by releaseFraction of its size (a hysteresis); in between it stays
 // as it was.
-bool interactionLock(bool isLocked, QPointF p, const QRectF &frame);
+bool interactionLock(bool isLocked, QPointF p, const DesktopRect &frame);
 
 // The cursor's angle (radians) around the rock's centre when it lies on the
 // rim band — from a quarter of the rock's radius out to 6 points beyond its
@@ -142,6 +142,6 @@ double angleStep(double angle, double last);
 // since the previous driving frame drives the roll (counter-clockwise cursor
 // motion turns the rock counter-clockwise); the first frame on the band only
 // records the angle. Off the band the roll coasts and the record is dropped.
-void updateRoll(IdleRockRoll &roll, std::optional<double> &lastRollAngle, QPointF p, QPointF centre,
-                double rockSize, double dt);
+void updateRoll(IdleRockRoll &roll, std::optional<double> &lastRollAngle, QPointF p, QPointF centre, double rockSize,
+                double dt);
 } // namespace IdleRockMotion

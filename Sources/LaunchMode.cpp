@@ -27,6 +27,10 @@ LaunchMode LaunchMode::select(const QStringList &arguments, const QProcessEnviro
         return {Kind::render, *directory};
     if (const auto directory = directoryAfter(arguments, QStringLiteral("--shoot"), temporaryDirectory))
         return {Kind::shoot, *directory};
+    if (arguments.contains(QStringLiteral("--help")) || arguments.contains(QStringLiteral("-h")))
+        return {Kind::help, {}};
+    if (arguments.contains(QStringLiteral("--version")))
+        return {Kind::version, {}};
     if (arguments.contains(QStringLiteral("--reset")))
         return {Kind::reset, {}};
     // Only the presence counts: an empty value opens the window too.

@@ -7,7 +7,7 @@
 // Which one of the program's modes a process runs, chosen once at start from
 // the command line and the environment. Exactly one mode runs.
 struct LaunchMode {
-    enum class Kind { render, shoot, reset, debugWindow, application };
+    enum class Kind { render, shoot, reset, debugWindow, application, help, version };
 
     Kind kind = Kind::application;
     // Where render and shoot write their files; empty for the other modes.
@@ -19,6 +19,8 @@ struct LaunchMode {
     //   "--render" (first occurrence), then "--shoot": the directory is the
     //       next element taken verbatim, or `temporaryDirectory` when the
     //       flag is the last element;
+    //   "--help" or "-h" anywhere, then "--version" (before "--reset", so
+    //       asking for help never deletes anything);
     //   "--reset" anywhere;
     //   TUMBOLT_WINDOW present in `environment`, even with an empty value;
     //   otherwise the application.

@@ -1,5 +1,6 @@
 #include "PanelSize.h"
 
+#include <algorithm>
 #include <cmath>
 
 qreal PanelSize::zoomFrom(const QString &value)
@@ -20,20 +21,4 @@ qreal PanelSize::zoom()
 qreal PanelSize::tallHeight(qreal visibleHeight)
 {
     return std::max(height, std::round(visibleHeight * 0.6666666666666666));
-}
-
-QRectF PanelSize::panelFrame(const QRectF &icon, const QRectF &visible, bool tall, qreal chrome, qreal zoom)
-{
-    const qreal wanted = (tall ? tallHeight(visible.height()) : height) * zoom;
-    const qreal content = std::min(wanted, visible.height() - headroom - chrome);
-    const qreal frameHeight = chrome + content;
-    const qreal frameWidth = width * zoom;
-    // With y up, the rectangle's top() is its lowest edge.
-    const qreal visibleMinY = visible.top();
-    qreal x = icon.center().x() - frameWidth / 2;
-    x = std::max(x, visible.left() + screenMargin);
-    x = std::min(x, visible.right() - frameWidth - screenMargin);
-    qreal y = icon.top() - frameHeight - gapBelowIcon;
-    y = std::max(y, visibleMinY + screenMargin);
-    return QRectF(x, y, frameWidth, frameHeight);
 }

@@ -3,6 +3,7 @@
 
 #include "Analytics.h"
 #include "App/IdleRockController.h"
+#include "App/TrayIcon.h"
 #include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
 
@@ -13,6 +14,7 @@
 #include <QTcpServer>
 #include <QTest>
 #include <QThread>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -82,6 +84,7 @@ TEST_F(AppDelegateTest, LaunchStartsAnalyticsAndTheTrayIcon)
 TEST_F(AppDelegateTest, ContextClickOpensTheMenuNeverThePanel)
 {
     delegate->statusItemClicked(true, QPoint(500, 10));
+    EXPECT_TRUE(delegate->statusMenu()->isVisible());
     EXPECT_EQ(events().last(), QStringLiteral("Status Menu Opened"));
     EXPECT_FALSE(delegate->panel());
     ASSERT_EQ(delegate->statusMenu()->actions().size(), 1);
@@ -90,6 +93,68 @@ TEST_F(AppDelegateTest, ContextClickOpensTheMenuNeverThePanel)
     delegate->statusMenu()->actions()[0]->trigger();
     EXPECT_EQ(quit.count(), 1);
     delegate->statusMenu()->close();
+}
+
+TEST_F(AppDelegateTest, CtrlLeftClickThroughTheIconsSignalOpensTheMenu)
+{
+    // Ctrl held, as the window system reports it to the application.
+    QWindow keyboard;
+    keyboard.show();
+    QTest::keyPress(&keyboard, Qt::Key_Control, Qt::ControlModifier);
+    ASSERT_TRUE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Trigger);
+    QTest::keyRelease(&keyboard, Qt::Key_Control, Qt::NoModifier);
+    EXPECT_EQ(events().last(), QStringLiteral("Status Menu Opened"));
+    EXPECT_TRUE(delegate->statusMenu()->isVisible());
+    EXPECT_FALSE(delegate->panel());
+    delegate->statusMenu()->close();
+
+    // The same signal without Ctrl opens the panel.
+    ASSERT_FALSE(QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
+    Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Trigger);
+    ASSERT_TRUE(delegate->panel());
+    EXPECT_TRUE(delegate->panel()->isVisible());
+    EXPECT_EQ(events().count("Status Menu Opened"), 1);
+}
+
+TEST_F(AppDelegateTest, TheMenuOpensWhileThePanelIsOpenAndLeavesItAlone)
+{
+    delegate->statusItemClicked(false, QPoint(600, 5));
+    ASSERT_TRUE(delegate->panel()->isVisible());
+    Q_EMIT delegate->statusItem()->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(events().count("Status Menu Opened"), 1);
+    EXPECT_TRUE(delegate->statusMenu()->isVisible());
+    EXPECT_TRUE(delegate->panel()->isVisible());
+    EXPECT_EQ(events().count("Panel Opened"), 1);
+    EXPECT_EQ(events().count("Panel Closed"), 0);
+
+    // "종료" with the panel open: the close is recorded, then the quit.
+    QSignalSpy quit(delegate.get(), &AppDelegate::quitRequested);
+    delegate->statusMenu()->actions()[0]->trigger();
+    ASSERT_EQ(quit.count(), 1);
+    delegate->statusMenu()->close();
+    delegate->applicationWillTerminate();
+    EXPECT_EQ(last("Panel Closed").value("how"), QStringLiteral("quit"));
+    EXPECT_EQ(events().mid(events().indexOf("Panel Closed")), (QStringList{"Panel Closed", "App Quit"}));
+}
+
+TEST_F(AppDelegateTest, ASecondLaunchRaisesAnOpenPanelWithoutRecording)
+{
+    // Hidden (never made): it opens and records.
+    delegate->raisePanel(QPoint(600, 5));
+    ASSERT_TRUE(delegate->panel()->isVisible());
+    EXPECT_EQ(events().count("Panel Opened"), 1);
+    // Already open: it comes to the front, nothing recorded.
+    delegate->raisePanel(QPoint(600, 5));
+    EXPECT_TRUE(delegate->panel()->isVisible());
+    EXPECT_EQ(events().count("Panel Opened"), 1);
+    // The close still reports the first opening.
+    delegate->trackPanelClosed(QStringLiteral("status_item"));
+    EXPECT_EQ(events().count("Panel Closed"), 1);
+    // Hidden again: the next launch opens it and records.
+    delegate->panel()->hide();
+    delegate->raisePanel(QPoint(600, 5));
+    EXPECT_EQ(events().count("Panel Opened"), 2);
 }
 
 TEST_F(AppDelegateTest, PanelOpensWithItsCountsAndClosesOnce)

@@ -1,8 +1,10 @@
 // The real program on a real X server with a real tray host: first run
 // through onboarding, a wish, the idle rock letting a click through, quitting
-// from the tray menu; the start on a data folder an unlucky machine left odd,
-// and a signal in the first moments. Driven from outside with xdotool, as a
-// person would.
+// from the tray menu; then, under a window manager, on a StatusNotifierItem
+// host at the top and on an XEmbed tray at the bottom: the panel beside the
+// icon and clear of the bar, the menu over an open panel, "종료"; the start
+// on a data folder an unlucky machine left odd, and a signal in the first
+// moments. Driven from outside with xdotool, as a person would.
 
 #include "AppState.h"
 #include "BackgroundHttpServer.h"
@@ -20,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <functional>
@@ -225,6 +228,148 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
     for (const char *event : {"App Launched", "Panel Opened", "Wish Created", "App Quit"}) {
         EXPECT_TRUE(events.contains(QString::fromLatin1(event))) << event << " in " << events.join(", ").toStdString();
     }
+}
+
+// Under openbox, on the given tray: the icon appears; a left click opens
+// the 320-wide panel next to the click, clear of the bar and inside the work
+// area; a right click with the panel open shows the menu; its "종료" ends
+// the program in order.
+class EndToEndDesktop : public EndToEnd {
+protected:
+    void runOnDesktop(XSession::Desktop desktop)
+    {
+        desktop.windowManager = true;
+        QString missing;
+        ASSERT_TRUE(XSession::toolsAvailable(&missing, desktop))
+            << "install with scripts/setup: " << missing.toStdString();
+        XSession x(desktop);
+        ASSERT_TRUE(x.isReady()) << x.error().toStdString();
+        const bool sni = desktop.tray == XSession::Desktop::Tray::statusNotifierTop;
+        const QRect work = x.workArea();
+
+        TemporaryDataHome home;
+        BackgroundHttpServer server;
+        server.respond("/track", 200, "1");
+        server.respond("/engage", 200, "1");
+        QProcessEnvironment env = x.environment();
+        env.insert("XDG_DATA_HOME", home.dataHome());
+        env.insert("XDG_CONFIG_HOME", home.configHome());
+        env.insert("HOME", home.root());
+        env.insert("TUMBOLT_ANALYTICS_URL", server.baseUrl());
+        env.insert("TUMBOLT_UPDATE_URL", server.baseUrl());
+        // On the SNI host's bus; the XEmbed runs get a bus of their own, with
+        // no watcher on it, so Qt embeds the icon.
+        auto program = sni
+            ? XSession::launch(QStringLiteral(TUMBOLT_BINARY), {}, env)
+            : XSession::launch(QStringLiteral("dbus-run-session"), {"--", QStringLiteral(TUMBOLT_BINARY)}, env);
+        struct Guard {
+            QProcess &process;
+            ~Guard() { XSession::stop(process); }
+        } guard{*program};
+
+        // The icon appears: registered with the watcher and drawn in the
+        // bar's middle, or embedded as a window of ours.
+        QPoint click;
+        if (sni) {
+            QRect drawn;
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return !x.statusNotifierItems().isEmpty() && !(drawn = x.drawnInBar()).isEmpty(); }, 10000))
+                << "no icon on the SNI host: items " << x.statusNotifierItems().join(u' ').toStdString() << " "
+                << program->readAll().toStdString();
+            click = drawn.center();
+        } else {
+            std::optional<QRect> icon;
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = windowOfSize(x, QSize(22, 22))).has_value(); }, 10000))
+                << program->readAll().toStdString();
+            EXPECT_TRUE(x.trayBar().contains(icon->center()));
+            click = icon->center();
+        }
+
+        // The bar reserves its room: the work area leaves it out.
+        const QRect bar = x.trayBar();
+        ASSERT_FALSE(work.intersects(bar)) << "work area " << work.y() << "+" << work.height() << ", bar " << bar.y();
+
+        // A left click opens the panel beside the click, clear of the bar.
+        std::optional<QRect> panel;
+        ASSERT_TRUE(clickUntilPanel(x, click, panel)) << program->readAll().toStdString();
+        // Centred on the click where the work area allows; below a top bar,
+        // above a bottom one, 8 from the icon or the work area's edge.
+        const int left = std::clamp(click.x() - 160, work.left() + 8, work.right() + 1 - 8 - 320);
+        const bool bottom = desktop.tray == XSession::Desktop::Tray::xembedBottom;
+        const int top = bottom ? std::min(click.y() - 11 - 8, work.bottom() + 1 - 8) - 470
+                               : std::max(bar.bottom() + 1, work.top()) + 8;
+        const QRect expected(left, top, 320, 470);
+        // The window manager may show it a moment before it takes its place.
+        const bool placed =
+            QTest::qWaitFor([&] { return (panel = windowOfSize(x, QSize(320, 470))) == expected; }, 2000);
+        ASSERT_TRUE(panel);
+        EXPECT_TRUE(placed) << panel->x() << "," << panel->y() << " for a click at " << click.x() << "," << click.y();
+        EXPECT_EQ(*panel, expected) << panel->x() << "," << panel->y() << " for a click at " << click.x() << ","
+                                    << click.y();
+        EXPECT_FALSE(panel->intersects(bar));
+        EXPECT_TRUE(work.adjusted(8, 8, -8, -8).contains(*panel));
+
+        // With the panel open, Ctrl + left click shows the program's menu and
+        // Escape closes it; a right click shows the menu the tray host shows
+        // (on an SNI host, the one the item exports).
+        const auto menuOf = [&](const QString &owner) {
+            std::optional<QRect> found;
+            for (qulonglong window : x.windowsOfClass(owner)) {
+                const QRect g = x.geometry(window);
+                if (g.height() < 80 && g.width() > 30 && g.width() < 400 && g != x.trayBar() && x.isViewable(window)
+                    && g.size() != QSize(22, 22))
+                    found = g;
+            }
+            return found;
+        };
+        const QString ownMenu = QStringLiteral("^tumbolt$");
+        x.clickHolding(QStringLiteral("ctrl"), click);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menuOf(ownMenu).has_value(); }, 5000))
+            << "no menu on Ctrl + click " << program->readAll().toStdString();
+        EXPECT_TRUE(windowOfSize(x, QSize(320, 470)).has_value()) << "the panel went away";
+        x.key(QStringLiteral("Escape"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !menuOf(ownMenu).has_value(); }, 5000)) << "the menu stayed";
+
+        x.click(click, 3);
+        std::optional<QRect> menu;
+        const QString menuOwner = sni ? QStringLiteral("^gtk-sni-tray-standalone$") : ownMenu;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (menu = menuOf(menuOwner)).has_value(); }, 5000)) << "no menu";
+        EXPECT_TRUE(QRect(0, 0, 1280, 800).contains(*menu)) << menu->x() << "," << menu->y();
+
+        // "종료", its one item, ends the program in order.
+        x.click(menu->center());
+        ASSERT_TRUE(program->waitForFinished(10000)) << "the program did not quit";
+        EXPECT_EQ(program->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program->exitCode(), 0);
+        const QStringList events = receivedEvents(server);
+        EXPECT_EQ(events.count("Status Menu Opened"), 2) << events.join(", ").toStdString();
+        EXPECT_EQ(events.count("Panel Opened"), 1) << events.join(", ").toStdString();
+        ASSERT_FALSE(events.isEmpty());
+        EXPECT_EQ(events.last(), QStringLiteral("App Quit")) << events.join(", ").toStdString();
+        EXPECT_LT(events.indexOf("Panel Opened"), events.indexOf("Panel Closed")) << events.join(", ").toStdString();
+    }
+
+    // Clicks until the panel shows (the first click may land while the
+    // program is still settling in the tray).
+    bool clickUntilPanel(const XSession &x, QPoint at, std::optional<QRect> &panel) const
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            x.click(at);
+            if (QTest::qWaitFor([&] { return (panel = windowOfSize(x, QSize(320, 470))).has_value(); }, 3000))
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(EndToEndDesktop, StatusNotifierHostAtTheTop)
+{
+    runOnDesktop({XSession::Desktop::Tray::statusNotifierTop});
+}
+
+TEST_F(EndToEndDesktop, XEmbedTrayAtTheBottomWithItsStrut)
+{
+    runOnDesktop({XSession::Desktop::Tray::xembedBottom});
 }
 
 // Whatever the data folder holds, the tray icon shows, and a TERM ends the

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-// Geometry here is y-up: a rectangle's y() is its bottom edge.
+// Geometry here is y-up: a DesktopRect is {left, bottom, width, height}.
 
 namespace {
 
@@ -53,7 +53,7 @@ TEST(IdleRockMetricsTest, SizesFollowTheScreenAndTheScale)
     };
     for (const Case &c : cases) {
         IdleRockMetrics metrics;
-        const QSizeF panel = metrics.update(QRectF(QPointF(0, 25), c.visible), c.scale);
+        const QSizeF panel = metrics.update(DesktopRect{0, 25, c.visible.width(), c.visible.height()}, c.scale);
         const QString name = QStringLiteral("%1×%2 at %3").arg(c.visible.width()).arg(c.visible.height()).arg(c.scale);
         EXPECT_DOUBLE_EQ(metrics.baseSide(), c.baseSide) << name.toStdString();
         EXPECT_EQ(metrics.rockSize(), c.rockSize) << name.toStdString();
@@ -67,7 +67,7 @@ TEST(IdleRockMetricsTest, SizesFollowTheScreenAndTheScale)
 TEST(IdleRockMetricsTest, WithoutAScreenTheLastBaseSideStays)
 {
     IdleRockMetrics metrics;
-    metrics.update(QRectF(0, 0, 1440, 875), 1);
+    metrics.update(DesktopRect{0, 0, 1440, 875}, 1);
     EXPECT_EQ(metrics.update(std::nullopt, 0.5), QSizeF(76, 76));
     EXPECT_DOUBLE_EQ(metrics.baseSide(), 87.5);
     EXPECT_EQ(metrics.update(std::nullopt, 1), QSizeF(88, 88));
@@ -81,16 +81,16 @@ TEST(IdleRockMetricsTest, PublishesOnlyValuesThatChange)
     QSignalSpy padding(&metrics, &IdleRockMetrics::paddingChanged);
 
     // baseSide 92 at scale 1 is exactly the initial 72 + 2 × 10.
-    metrics.update(QRectF(0, 0, 1000, 920), 1);
+    metrics.update(DesktopRect{0, 0, 1000, 920}, 1);
     EXPECT_EQ(panel.count() + rock.count() + padding.count(), 0);
 
     // 1440 × 875: the rock shrinks, the padding stays 10.
-    metrics.update(QRectF(0, 0, 1440, 875), 1);
+    metrics.update(DesktopRect{0, 0, 1440, 875}, 1);
     EXPECT_EQ(panel.count(), 1);
     EXPECT_EQ(rock.count(), 1);
     EXPECT_EQ(padding.count(), 0);
 
-    metrics.update(QRectF(0, 0, 1440, 875), 1);
+    metrics.update(DesktopRect{0, 0, 1440, 875}, 1);
     EXPECT_EQ(panel.count(), 1);
     EXPECT_EQ(rock.count(), 1);
 }
@@ -101,11 +101,11 @@ TEST(IdleRockMotionTest, OriginNearCursorMirrorsAtTheEdgesAndStaysOnTheVisibleFr
 {
     // Panel 88 on baseSide 87.5: the offset is taken from 88, dx 21.12, dy 24.64.
     const QSizeF panel(88, 88);
-    const QRectF screen(0, 0, 1440, 875);
+    const DesktopRect screen{0, 0, 1440, 875};
     struct Case {
         const char *name;
         QPointF cursor;
-        std::optional<QRectF> visible;
+        std::optional<DesktopRect> visible;
         QPointF origin;
     };
     const Case cases[] = {
@@ -113,9 +113,9 @@ TEST(IdleRockMotionTest, OriginNearCursorMirrorsAtTheEdgesAndStaysOnTheVisibleFr
         {"right edge: left of the cursor", {1400, 500}, screen, {1290.88, 387.36}},
         {"bottom edge: above the cursor", {700, 50}, screen, {721.12, 74.64}},
         {"corner: both", {1430, 20}, screen, {1320.88, 44.64}},
-        {"second screen above a bottom bar", {1500, 40}, QRectF(1440, 30, 1920, 1050), {1521.12, 64.64}},
-        {"too short: kept under the top", {700, 10}, QRectF(0, 0, 1440, 100), {721.12, 12}},
-        {"too narrow: kept at the left", {100, 500}, QRectF(0, 0, 150, 875), {0, 387.36}},
+        {"second screen above a bottom bar", {1500, 40}, DesktopRect{1440, 30, 1920, 1050}, {1521.12, 64.64}},
+        {"too short: kept under the top", {700, 10}, DesktopRect{0, 0, 1440, 100}, {721.12, 12}},
+        {"too narrow: kept at the left", {100, 500}, DesktopRect{0, 0, 150, 875}, {0, 387.36}},
         {"no screen: default offset, unclamped", {5, 5}, std::nullopt, {26.12, -107.64}},
     };
     for (const Case &c : cases) {
@@ -129,7 +129,7 @@ TEST(IdleRockMotionTest, OffsetNeverShrinksBelowTheScreensBaseSide)
 {
     // Scale 0.5 on baseSide 92: panel 76, offset still from 92 (dx 22.08, dy 25.76).
     const QPointF origin =
-        IdleRockMotion::originNearCursor({500, 500}, QRectF(0, 0, 1440, 875), QSizeF(76, 76), 92);
+        IdleRockMotion::originNearCursor({500, 500}, DesktopRect{0, 0, 1440, 875}, QSizeF(76, 76), 92);
     EXPECT_NEAR(origin.x(), 522.08, 1e-9);
     EXPECT_NEAR(origin.y(), 398.24, 1e-9);
 }
@@ -143,7 +143,7 @@ TEST(IdleRockMotionTest, RoundingTakesHalvesAwayFromZero)
 TEST(IdleRockMotionTest, MouseLocationsOnAScreenIncludeItsTopRowNotItsBottomEdge)
 {
     // A y-down pixel row r becomes height − r in y-up, so rows 0…599 are 600…1.
-    const QRectF frame(0, 0, 800, 600);
+    const DesktopRect frame{0, 0, 800, 600};
     EXPECT_TRUE(IdleRockMotion::containsMouseLocation(frame, {0, 600}));
     EXPECT_TRUE(IdleRockMotion::containsMouseLocation(frame, {799, 1}));
     EXPECT_FALSE(IdleRockMotion::containsMouseLocation(frame, {0, 0}));
@@ -182,7 +182,7 @@ TEST(IdleRockMotionTest, LockEngagesNearThePanelAndReleasesOnlyWellAway)
 {
     // Panel 88 at (100, 100): locks in [88, 200) around it, releases outside
     // [25.2, 262.8).
-    const QRectF frame(100, 100, 88, 88);
+    const DesktopRect frame{100, 100, 88, 88};
     struct Case {
         const char *name;
         bool locked;
@@ -217,8 +217,8 @@ TEST(IdleRockMotionTest, RimBandRunsFromAQuarterRadiusTo6PointsOutside)
         double distance;
         bool onBand;
     };
-    for (const Case c : {Case{0, false}, Case{8.4, false}, Case{8.5, true}, Case{34, true}, Case{40, true},
-                         Case{40.1, false}}) {
+    for (const Case c :
+         {Case{0, false}, Case{8.4, false}, Case{8.5, true}, Case{34, true}, Case{40, true}, Case{40.1, false}}) {
         const auto angle = IdleRockMotion::rimAngle(centre + QPointF(0, c.distance), centre, 68);
         EXPECT_EQ(angle.has_value(), c.onBand) << c.distance;
         if (angle) {
@@ -235,8 +235,8 @@ TEST(IdleRockMotionTest, AngleStepAcrossThePiSeamIsSmall)
         double to;
         double step;
     };
-    for (const Case c : {Case{179, -179, 2}, Case{-179, 179, -2}, Case{10, 30, 20}, Case{-90, 90, 180},
-                         Case{170, -100, 90}}) {
+    for (const Case c :
+         {Case{179, -179, 2}, Case{-179, 179, -2}, Case{10, 30, 20}, Case{-90, 90, 180}, Case{170, -100, 90}}) {
         EXPECT_NEAR(IdleRockMotion::angleStep(radians(c.to), radians(c.from)), radians(c.step), 1e-12)
             << c.from << "° → " << c.to << "°";
     }

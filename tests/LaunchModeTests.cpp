@@ -10,7 +10,7 @@ using Kind = LaunchMode::Kind;
 
 void PrintTo(const LaunchMode &mode, std::ostream *out)
 {
-    static const char *const names[] = {"render", "shoot", "reset", "debugWindow", "application"};
+    static const char *const names[] = {"render", "shoot", "reset", "debugWindow", "application", "help", "version"};
     *out << names[int(mode.kind)] << " \"" << mode.directory.toStdString() << '"';
 }
 
@@ -33,7 +33,7 @@ void PrintTo(const Case &c, std::ostream *out)
 const QMap<QString, QString> noEnvironment;
 const QMap<QString, QString> emptyWindow = {{QStringLiteral("TUMBOLT_WINDOW"), QString()}};
 
-class LaunchModeSelection : public testing::TestWithParam<Case> {};
+class LaunchModeSelection : public testing::TestWithParam<Case> { };
 
 TEST_P(LaunchModeSelection, choosesTheFirstMatchingRule)
 {
@@ -69,6 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"resetBeatsWindow", {"--reset"}, {{"TUMBOLT_WINDOW", "1"}}, {Kind::reset, {}}},
         Case{"shootBeatsWindow", {"--shoot", "x"}, emptyWindow, {Kind::shoot, "x"}},
         Case{"nothing", {}, noEnvironment, {Kind::application, {}}},
+        // Help and the version answer before the reset and the window, after
+        // the file modes (whose directory may be any word).
+        Case{"help", {"--help"}, noEnvironment, {Kind::help, {}}},
+        Case{"shortHelp", {"-h"}, noEnvironment, {Kind::help, {}}},
+        Case{"version", {"--version"}, noEnvironment, {Kind::version, {}}},
+        Case{"helpBeatsVersion", {"--version", "--help"}, noEnvironment, {Kind::help, {}}},
+        Case{"helpBeatsReset", {"--reset", "--help"}, noEnvironment, {Kind::help, {}}},
+        Case{"versionBeatsReset", {"--reset", "--version"}, noEnvironment, {Kind::version, {}}},
+        Case{"versionBeatsWindow", {"--version"}, emptyWindow, {Kind::version, {}}},
+        Case{"renderIntoFolderNamedHelp", {"--render", "--help"}, noEnvironment, {Kind::render, "--help"}},
+        Case{"capitalVersion", {"--Version"}, noEnvironment, {Kind::application, {}}},
         // Exact, case-sensitive comparisons.
         Case{"capitalRender", {"--Render", "x"}, noEnvironment, {Kind::application, {}}},
         Case{"renderWithValue", {"--render=x"}, noEnvironment, {Kind::application, {}}},

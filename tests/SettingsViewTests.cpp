@@ -8,7 +8,9 @@
 #include "TemporaryDataHome.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSlider>
 #include <QTest>
@@ -68,7 +70,7 @@ protected:
         state->setAnalytics(analytics.get());
         window = std::make_unique<QWidget>();
         window->resize(320, 378);
-        settings = new SettingsView(*state, *analytics, window.get());
+        settings = new SettingsView(*state, *analytics, loginFile(), window.get());
         settings->setGeometry(0, 0, 320, 378);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -94,6 +96,8 @@ protected:
     }
 
     void click(QAbstractButton *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
+
+    QString loginFile() const { return home.root() + QStringLiteral("/config/autostart/tumbolt.desktop"); }
 
     TemporaryDataHome home;
     std::unique_ptr<Analytics> analytics;
@@ -141,8 +145,8 @@ TEST_F(SettingsViewTest, WithTheIdleRockOffTheDependentRowsAreDisabledAndCapture
     EXPECT_TRUE(settings->captureSwitch()->isChecked()); // as it was stored
     EXPECT_TRUE(settings->sizeRow()->isEnabled());
     ASSERT_TRUE(settle([&] { return settings->dependentRowOpacity() == 1; }));
-    EXPECT_EQ(settingChanges(), (QList<QJsonObject>{change("idle_rock_enabled", true, false),
-                                                    change("idle_rock_enabled", false, true)}));
+    EXPECT_EQ(settingChanges(),
+              (QList<QJsonObject>{change("idle_rock_enabled", true, false), change("idle_rock_enabled", false, true)}));
 }
 
 TEST_F(SettingsViewTest, TwoSliderStepsRecordTwoChanges)
@@ -253,4 +257,53 @@ TEST_F(SettingsViewTest, StartingWithTheIdleRockOffShowsTheRowsDimmedAtOnce)
     EXPECT_EQ(fresh.dependentRowOpacity(), SettingsView::dimmedOpacity);
     EXPECT_FALSE(fresh.captureSwitch()->isChecked());
     EXPECT_FALSE(fresh.sizeRow()->isEnabled());
+}
+
+TEST_F(SettingsViewTest, TheLoginSwitchWritesAndRemovesTheAutostartEntry)
+{
+    EXPECT_FALSE(settings->loginSwitch()->isChecked());
+    EXPECT_EQ(settings->loginSwitch()->accessibleName(), QStringLiteral("로그인하면 켜기"));
+    click(settings->loginSwitch());
+    EXPECT_TRUE(settings->loginSwitch()->isChecked());
+    const QByteArray entry = TemporaryDataHome::read(loginFile());
+    EXPECT_TRUE(entry.contains("\nExec=" + QCoreApplication::applicationFilePath().toUtf8() + "\n"))
+        << entry.constData();
+    click(settings->loginSwitch());
+    EXPECT_FALSE(settings->loginSwitch()->isChecked());
+    EXPECT_FALSE(QFileInfo::exists(loginFile()));
+    EXPECT_EQ(settingChanges(),
+              (QList<QJsonObject>{change("launch_at_login", false, true), change("launch_at_login", true, false)}));
+}
+
+TEST_F(SettingsViewTest, TheLoginSwitchShowsTheEntryOnDiskEachTimeTheScreenOpens)
+{
+    // Written by someone else (another session, the user by hand).
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(loginFile()).absolutePath()));
+    TemporaryDataHome::write(loginFile(), "[Desktop Entry]\nType=Application\nName=Tumbolt\nExec=tumbolt\n");
+    EXPECT_FALSE(settings->loginSwitch()->isChecked()); // still the last visit's view
+    settings->hide();
+    settings->show();
+    EXPECT_TRUE(settings->loginSwitch()->isChecked());
+    // Removed behind its back, then switched off: nothing to record.
+    QFile::remove(loginFile());
+    click(settings->loginSwitch());
+    EXPECT_FALSE(settings->loginSwitch()->isChecked());
+    EXPECT_TRUE(settingChanges().isEmpty());
+}
+
+TEST_F(SettingsViewTest, ALoginEntryThatCannotBeWrittenLeavesTheSwitchOffUnrecorded)
+{
+    // The autostart folder's place is taken by a file.
+    ASSERT_TRUE(QDir().mkpath(home.root() + QStringLiteral("/config")));
+    TemporaryDataHome::write(home.root() + QStringLiteral("/config/autostart"), "not a folder");
+    click(settings->loginSwitch());
+    EXPECT_FALSE(settings->loginSwitch()->isChecked());
+    EXPECT_TRUE(settingChanges().isEmpty());
+
+    // The previews' view has no entry at all: the row stays off.
+    SettingsView preview(*state, *analytics);
+    preview.show();
+    click(preview.loginSwitch());
+    EXPECT_FALSE(preview.loginSwitch()->isChecked());
+    EXPECT_TRUE(settingChanges().isEmpty());
 }

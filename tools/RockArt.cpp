@@ -4,6 +4,8 @@
 //   rock-art [DIR]              write every image into DIR (default Assets/Tumbolts)
 //   rock-art --check [DIR]      verify the images in DIR; exit code 1 on a failure
 //   rock-art --sheet [DIR] OUT  write a contact sheet of the images in DIR to OUT
+//   rock-art --icons DIR OUT    the application icon at the hicolor sizes, from
+//                               DIR/tomong-all.png, as OUT/<N>x<N>/apps/tumbolt.png
 //
 // Everything is drawn with QPainter from fixed numbers; the output is the
 // same on every run.
@@ -73,7 +75,10 @@ QImage blankImage()
 // Small fixed pseudo-random sequence (xorshift32).
 class Noise {
 public:
-    explicit Noise(std::uint32_t seed) : m_state(seed) {}
+    explicit Noise(std::uint32_t seed)
+        : m_state(seed)
+    {
+    }
     // Uniform in [-1, 1].
     double next()
     {
@@ -112,11 +117,9 @@ QPainterPath closedCurve(const std::vector<QPointF> &points)
 QPainterPath rockPath()
 {
     static const double base[][2] = {
-        {0.070, 0.545}, {0.088, 0.405}, {0.150, 0.283}, {0.255, 0.190},
-        {0.395, 0.156}, {0.545, 0.152}, {0.690, 0.175}, {0.808, 0.232},
-        {0.886, 0.335}, {0.921, 0.470}, {0.912, 0.610}, {0.868, 0.738},
-        {0.762, 0.835}, {0.612, 0.882}, {0.448, 0.890}, {0.296, 0.870},
-        {0.170, 0.808}, {0.096, 0.695},
+        {0.070, 0.545}, {0.088, 0.405}, {0.150, 0.283}, {0.255, 0.190}, {0.395, 0.156}, {0.545, 0.152},
+        {0.690, 0.175}, {0.808, 0.232}, {0.886, 0.335}, {0.921, 0.470}, {0.912, 0.610}, {0.868, 0.738},
+        {0.762, 0.835}, {0.612, 0.882}, {0.448, 0.890}, {0.296, 0.870}, {0.170, 0.808}, {0.096, 0.695},
     };
     Noise noise(0x70c0ffeeu);
     std::vector<QPointF> points;
@@ -399,12 +402,8 @@ QList<Art> drawAll()
     const QImage bodyImage = drawBody();
     const QImage eyes = drawEyes();
     QList<Art> art = {
-        {"tomong-all", composed(bodyImage, eyes)},
-        {"tomong-body", bodyImage},
-        {"tomong-eye", eyes},
-        {"tomong-v2-line", drawLineGuide()},
-        {"smile", drawSmile()},
-        {"scary", drawScary()},
+        {"tomong-all", composed(bodyImage, eyes)}, {"tomong-body", bodyImage}, {"tomong-eye", eyes},
+        {"tomong-v2-line", drawLineGuide()},       {"smile", drawSmile()},     {"scary", drawScary()},
     };
     for (const RockColor color : allCases<RockColor>()) {
         const auto name = assetName(color);
@@ -523,15 +522,16 @@ int check(const QString &dir)
             continue;
         }
         if (image.size() != QSize(kSide, kSide) || !image.hasAlphaChannel())
-            fail(name + QStringLiteral(": %1 x %2, alpha %3, expected %4 x %4 with alpha")
-                            .arg(image.width())
-                            .arg(image.height())
-                            .arg(image.hasAlphaChannel())
-                            .arg(kSide));
+            fail(name
+                 + QStringLiteral(": %1 x %2, alpha %3, expected %4 x %4 with alpha")
+                       .arg(image.width())
+                       .arg(image.height())
+                       .arg(image.hasAlphaChannel())
+                       .arg(kSide));
         // Every corner is transparent: one framing, transparent ground.
         const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        for (const QPoint corner : {QPoint(0, 0), QPoint(kSide - 1, 0), QPoint(0, kSide - 1),
-                                    QPoint(kSide - 1, kSide - 1)}) {
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(kSide - 1, 0), QPoint(0, kSide - 1), QPoint(kSide - 1, kSide - 1)}) {
             if (qAlpha(argb.pixel(corner)) != 0) {
                 fail(name + ": corner not transparent");
                 break;
@@ -629,9 +629,8 @@ int check(const QString &dir)
                     const QRgb p = a.pixel(i, j), q = c.pixel(i, j);
                     if (qAlpha(p) == 0 && qAlpha(q) == 0)
                         continue;
-                    worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)),
-                                      std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                      std::abs(qBlue(p) - qBlue(q))});
+                    worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
+                                      std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
                 }
             return worst;
         };
@@ -669,8 +668,7 @@ int check(const QString &dir)
                     continue;
                 ++lit;
                 const int tolerance = 1 + 128 / qAlpha(c);
-                if (std::abs(qRed(c) - kInk.red()) > tolerance
-                    || std::abs(qGreen(c) - kInk.green()) > tolerance
+                if (std::abs(qRed(c) - kInk.red()) > tolerance || std::abs(qGreen(c) - kInk.green()) > tolerance
                     || std::abs(qBlue(c) - kInk.blue()) > tolerance)
                     ++other;
             }
@@ -733,8 +731,8 @@ int sheet(const QString &dir, const QString &out)
         p.drawImage(cell.topLeft(), scaledTo(load(plain[i]), 180));
         p.setPen(QColor(200, 0, 0));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(cell.x() + kFaceBox.x() * 180, cell.y() + kFaceBox.y() * 180,
-                          kFaceBox.width() * 180, kFaceBox.height() * 180));
+        p.drawRect(QRectF(cell.x() + kFaceBox.x() * 180, cell.y() + kFaceBox.y() * 180, kFaceBox.width() * 180,
+                          kFaceBox.height() * 180));
     }
 
     // Rows 2-4: every colour with no mouth / smile / scary, at 120 px.
@@ -791,21 +789,17 @@ int sheet(const QString &dir, const QString &out)
         return img;
     };
     // The tightest outline the app allows: exactly the grown face room, as a rounded box.
-    const std::vector<QPointF> tight = {
-        {0.165, 0.45}, {0.20, 0.361}, {0.48, 0.361}, {0.75, 0.361}, {0.789, 0.45},
-        {0.789, 0.62}, {0.75, 0.706}, {0.48, 0.706}, {0.20, 0.706}, {0.165, 0.62}};
-    const std::vector<QPointF> tall = {
-        {0.15, 0.30}, {0.30, 0.12}, {0.55, 0.10}, {0.78, 0.20}, {0.84, 0.45},
-        {0.82, 0.75}, {0.62, 0.88}, {0.35, 0.86}, {0.17, 0.70}};
-    const std::vector<QPointF> blob = {
-        {0.08, 0.50}, {0.18, 0.25}, {0.45, 0.22}, {0.70, 0.28}, {0.92, 0.40},
-        {0.90, 0.70}, {0.65, 0.80}, {0.40, 0.76}, {0.15, 0.74}};
+    const std::vector<QPointF> tight = {{0.165, 0.45}, {0.20, 0.361}, {0.48, 0.361}, {0.75, 0.361}, {0.789, 0.45},
+                                        {0.789, 0.62}, {0.75, 0.706}, {0.48, 0.706}, {0.20, 0.706}, {0.165, 0.62}};
+    const std::vector<QPointF> tall = {{0.15, 0.30}, {0.30, 0.12}, {0.55, 0.10}, {0.78, 0.20}, {0.84, 0.45},
+                                       {0.82, 0.75}, {0.62, 0.88}, {0.35, 0.86}, {0.17, 0.70}};
+    const std::vector<QPointF> blob = {{0.08, 0.50}, {0.18, 0.25}, {0.45, 0.22}, {0.70, 0.28}, {0.92, 0.40},
+                                       {0.90, 0.70}, {0.65, 0.80}, {0.40, 0.76}, {0.15, 0.74}};
     int cx = 10;
-    for (const auto &[pts, color, expr] :
-         {std::tuple{tight, RockColor::original, RockExpression::smile},
-          std::tuple{tall, RockColor::pink, RockExpression::scary},
-          std::tuple{blob, RockColor::blue, RockExpression::smile},
-          std::tuple{blob, RockColor::black, RockExpression::scary}}) {
+    for (const auto &[pts, color, expr] : {std::tuple{tight, RockColor::original, RockExpression::smile},
+                                           std::tuple{tall, RockColor::pink, RockExpression::scary},
+                                           std::tuple{blob, RockColor::blue, RockExpression::smile},
+                                           std::tuple{blob, RockColor::black, RockExpression::scary}}) {
         p.drawImage(cx, 1000, customRock(pts, color, expr, 160));
         p.drawImage(cx, 1170, customRock(pts, color, expr, 76));
         p.drawImage(cx + 90, 1170, menuIcon(customRock(pts, color, expr, 88), 22));
@@ -825,8 +819,8 @@ int sheet(const QString &dir, const QString &out)
             for (int x = 0; x < guide.width(); ++x) {
                 const QRgb c = guide.pixel(x, y);
                 const double a = qAlpha(c) / 255.0;
-                const double lum = (0.2126 * (255 - qRed(c)) + 0.7152 * (255 - qGreen(c))
-                                    + 0.0722 * (255 - qBlue(c))) / 255.0 * a;
+                const double lum =
+                    (0.2126 * (255 - qRed(c)) + 0.7152 * (255 - qGreen(c)) + 0.0722 * (255 - qBlue(c))) / 255.0 * a;
                 const QColor tint(156, 148, 136);
                 const int alpha = int(std::lround(lum * 0.3 * 255));
                 mask.setPixel(x, y, qPremultiply(qRgba(tint.red(), tint.green(), tint.blue(), alpha)));
@@ -855,6 +849,51 @@ int sheet(const QString &dir, const QString &out)
     return 0;
 }
 
+// The rock with its face, trimmed to what it draws and centred on a square
+// with a little air, then scaled down by area averaging to each size.
+int writeIcons(const QString &dir, const QString &out)
+{
+    const QImage art = QImage(dir + QStringLiteral("/tomong-all.png")).convertToFormat(QImage::Format_ARGB32);
+    if (art.isNull()) {
+        std::fprintf(stderr, "rock-art: cannot read %s/tomong-all.png\n", qPrintable(dir));
+        return 1;
+    }
+    int left = art.width(), top = art.height(), right = -1, bottom = -1;
+    for (int y = 0; y < art.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(art.constScanLine(y));
+        for (int x = 0; x < art.width(); ++x) {
+            if (qAlpha(line[x]) > 8) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    if (right < 0) {
+        std::fprintf(stderr, "rock-art: tomong-all.png is empty\n");
+        return 1;
+    }
+    const QRect drawn(QPoint(left, top), QPoint(right, bottom));
+    const int side = int(std::ceil(std::max(drawn.width(), drawn.height()) * 1.06));
+    QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+    square.fill(Qt::transparent);
+    {
+        QPainter painter(&square);
+        painter.drawImage(QPoint((side - drawn.width()) / 2, (side - drawn.height()) / 2), art, drawn);
+    }
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString folder = QStringLiteral("%1/%2x%2/apps").arg(out).arg(size);
+        QDir().mkpath(folder);
+        const QImage icon = square.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!icon.save(folder + QStringLiteral("/tumbolt.png"))) {
+            std::fprintf(stderr, "rock-art: cannot write %s\n", qPrintable(folder));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -869,6 +908,13 @@ int main(int argc, char **argv)
             return 2;
         }
         return sheet(args[1], args[2]);
+    }
+    if (!args.isEmpty() && args.first() == "--icons") {
+        if (args.size() < 3) {
+            std::fprintf(stderr, "usage: rock-art --icons DIR OUT\n");
+            return 2;
+        }
+        return writeIcons(args[1], args[2]);
     }
     return writeAll(args.isEmpty() ? QStringLiteral("Assets/Tumbolts") : args.first());
 }

@@ -3,7 +3,9 @@
 #include "Analytics.h"
 #include "App/IdleRockController.h"
 #include "App/MemoryRelief.h"
+#include "App/TrayIcon.h"
 #include "Clock.h"
+#include "PanelPlacement.h"
 #include "PanelSize.h"
 #include "Platform/DesktopGeometry.h"
 #include "Render/RockAsset.h"
@@ -73,18 +75,14 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
             applicationDidResignActive();
     });
 
-    m_statusItem = std::make_unique<QSystemTrayIcon>(trayIcon(m_state.appearance()));
-    m_statusItem->setToolTip(QStringLiteral("툼볼톤"));
-    connect(m_statusItem.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason why) {
-        const bool context =
-            why == QSystemTrayIcon::Context || (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier);
-        if (why == QSystemTrayIcon::Trigger || why == QSystemTrayIcon::Context)
-            statusItemClicked(context, QCursor::pos());
-    });
+    m_statusItem = std::make_unique<TrayIcon>(trayIcon(m_state.appearance()));
+    connect(m_statusItem.get(), &TrayIcon::activationRequested, this, &AppDelegate::statusItemClicked);
+    // Recorded when the menu shows, however it opened: an SNI host opens the
+    // exported menu itself, without a click reaching us.
+    connect(m_statusItem.get(), &TrayIcon::menuOpened, this,
+            [this] { m_analytics.track(QStringLiteral("Status Menu Opened")); });
+    connect(m_statusItem.get(), &TrayIcon::quitChosen, this, &AppDelegate::quitApp);
     m_statusItem->show();
-
-    m_statusMenu = std::make_unique<QMenu>();
-    m_statusMenu->addAction(QStringLiteral("종료"), this, &AppDelegate::quitApp);
 
     if (idleRock)
         m_idleRock = std::make_unique<IdleRockController>(m_state);
@@ -130,7 +128,6 @@ void AppDelegate::statusItemClicked(bool contextClick, QPoint cursor)
 {
     m_lastClick = cursor;
     if (contextClick) {
-        m_analytics.track(QStringLiteral("Status Menu Opened"));
         showStatusMenu(cursor);
         return;
     }
@@ -139,12 +136,18 @@ void AppDelegate::statusItemClicked(bool contextClick, QPoint cursor)
 
 void AppDelegate::showStatusMenu(QPoint cursor)
 {
-    const QRect icon = m_statusItem ? m_statusItem->geometry() : QRect();
-    const QPoint at = icon.isValid() && !icon.isEmpty() ? QPoint(icon.left(), icon.bottom() + 1 + 4) : cursor;
-    // The font only when text first shows: loading it is most of a fresh
-    // start's memory.
-    m_statusMenu->setFont(Theme::font(14, QFont::Normal));
-    m_statusMenu->popup(at);
+    // "Status Menu Opened" follows from the menu showing (menuOpened).
+    m_statusItem->popUpMenu(cursor);
+}
+
+QSystemTrayIcon *AppDelegate::statusItem() const
+{
+    return m_statusItem ? m_statusItem->systemTrayIcon() : nullptr;
+}
+
+QMenu *AppDelegate::statusMenu() const
+{
+    return m_statusItem ? m_statusItem->menu() : nullptr;
 }
 
 void AppDelegate::quitApp()
@@ -211,28 +214,40 @@ void AppDelegate::showPanel(QPoint cursor)
                        {QLatin1String("this_week_wish_count"), m_state.thisWeekWishCount()}});
 }
 
+void AppDelegate::raisePanel(QPoint cursor)
+{
+    if (m_panel && m_panel->isVisible()) {
+        m_panel->raise();
+        m_panel->activateWindow();
+        return;
+    }
+    showPanel(cursor);
+}
+
 QRect AppDelegate::iconGeometry() const
 {
     const QRect tray = m_statusItem ? m_statusItem->geometry() : QRect();
-    if (tray.isValid() && !tray.isEmpty())
+    if (!tray.isEmpty())
         return tray;
-    // Trays that report no geometry: the icon is where the user clicked.
-    return QRect(m_lastClick, QSize(1, 1));
+    // Trays that report no geometry (StatusNotifierItem hosts): the icon is
+    // where the user clicked.
+    return QRect(m_lastClick, QSize(0, 0));
 }
 
 std::optional<QRect> AppDelegate::panelFrame(bool tall) const
 {
     const QRect icon = iconGeometry();
-    QScreen *screen = QGuiApplication::screenAt(icon.center());
+    QScreen *screen = QGuiApplication::screenAt(icon.isEmpty() ? icon.topLeft() : icon.center());
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (!screen)
         return std::nullopt;
     const qreal height = DesktopGeometry::referenceHeight();
-    const QRectF frame = PanelSize::panelFrame(DesktopGeometry::toYUp(QRectF(icon), height),
-                                               DesktopGeometry::toYUp(QRectF(screen->availableGeometry()), height),
-                                               tall, 0, PanelSize::zoom());
-    return DesktopGeometry::toYDown(frame, height).toRect();
+    const DesktopRect frame = PanelPlacement::frame(
+        DesktopGeometry::toDesktop(QRectF(icon), height),
+        DesktopGeometry::toDesktop(QRectF(screen->availableGeometry()), height),
+        DesktopGeometry::toDesktop(QRectF(screen->geometry()), height), tall, 0, PanelSize::zoom());
+    return DesktopGeometry::toScreen(frame, height).toRect();
 }
 
 void AppDelegate::applyHeight(bool tall)

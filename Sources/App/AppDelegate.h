@@ -1,9 +1,11 @@
 #pragma once
 
 // The tray application: owns the one AppState, the tray icon showing the
-// user's rock, the floating panel that hosts every screen, and the idle rock.
-// Subscriptions keep the icon, the panel height and the idle rock in step
-// with the state; the panel's opening and closing are recorded.
+// user's rock (TrayIcon, which speaks tray), the floating panel that hosts
+// every screen, and the idle rock. It decides what a click on the icon opens
+// and where the panel goes (PanelPlacement). Subscriptions keep the icon, the
+// panel height and the idle rock in step with the state; the panel's opening
+// and closing and the menu's opening are recorded.
 
 #include "AppState.h"
 
@@ -22,6 +24,7 @@ class IdleRockController;
 class QMenu;
 class QSystemTrayIcon;
 class QWidget;
+class TrayIcon;
 
 class AppDelegate : public QObject {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
     void togglePanel(QPoint cursor);
     // Shows the panel (made on first use) and records "Panel Opened".
     void showPanel(QPoint cursor);
+    // A second launch: an open panel comes to the front, nothing recorded;
+    // a hidden one opens as on a click.
+    void raisePanel(QPoint cursor);
     void showStatusMenu(QPoint cursor);
     void quitApp();
     void applyHeight(bool tall);
@@ -57,8 +63,9 @@ public:
 
     AppState &state() { return m_state; }
     QWidget *panel() const { return m_panel; }
-    QSystemTrayIcon *statusItem() const { return m_statusItem.get(); }
-    QMenu *statusMenu() const { return m_statusMenu.get(); }
+    TrayIcon *tray() const { return m_statusItem.get(); }
+    QSystemTrayIcon *statusItem() const;
+    QMenu *statusMenu() const;
     IdleRockController *idleRockController() const { return m_idleRock.get(); }
 
 Q_SIGNALS:
@@ -69,14 +76,13 @@ private:
     void makePanel();
     void subscribe();
     // The icon's place in Qt coordinates: its tray geometry when the tray
-    // reports one, else the cursor at the click.
+    // reports one, else an empty rectangle at the click.
     QRect iconGeometry() const;
 
     Analytics &m_analytics;
     ContentFactory m_makeContent;
     AppState m_state;
-    std::unique_ptr<QSystemTrayIcon> m_statusItem;
-    std::unique_ptr<QMenu> m_statusMenu;
+    std::unique_ptr<TrayIcon> m_statusItem;
     QPointer<QWidget> m_panel;
     std::unique_ptr<IdleRockController> m_idleRock;
     std::optional<QDateTime> m_panelOpenedAt;

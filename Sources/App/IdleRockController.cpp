@@ -1,7 +1,7 @@
 #include "App/IdleRockController.h"
 
-#include "AppState.h"
 #include "App/IdleRockView.h"
+#include "AppState.h"
 #include "Platform/DesktopGeometry.h"
 #include "Platform/ScreenCapture.h"
 
@@ -86,7 +86,7 @@ void IdleRockController::showRock(QPoint cursorGlobal)
     m_targetOrigin = o;
     m_hasOrigin = true;
     m_lastRollAngle.reset();
-    setPanelFrame(QRectF(IdleRockMotion::rounded(o), m_activePanelSize));
+    setPanelFrame(frameAt(o));
     m_lastMouseLocation = p;
     if (!m_panel->isVisible()) {
         m_panel->show();
@@ -123,7 +123,7 @@ void IdleRockController::rest()
     // Within half a point of the target: land on it, so the slow polls that
     // follow have nothing left to move.
     m_currentOrigin = m_targetOrigin;
-    const QRectF frame(IdleRockMotion::rounded(m_currentOrigin), m_activePanelSize);
+    const DesktopRect frame = frameAt(m_currentOrigin);
     if (frame != m_panelFrame)
         setPanelFrame(frame);
     m_isResting = true;
@@ -212,7 +212,8 @@ QPointF IdleRockController::originNearCursor(QPointF p) const
 
 void IdleRockController::updateRoll(QPointF p, double dt)
 {
-    IdleRockMotion::updateRoll(m_roll, m_lastRollAngle, p, m_panelFrame.center(), m_metrics.rockSize(), dt);
+    IdleRockMotion::updateRoll(m_roll, m_lastRollAngle, p, QPointF(m_panelFrame.midX(), m_panelFrame.midY()),
+                               m_metrics.rockSize(), dt);
 }
 
 void IdleRockController::advanceOrigin(double dt)
@@ -220,7 +221,7 @@ void IdleRockController::advanceOrigin(double dt)
     if (!m_hasOrigin)
         return;
     m_currentOrigin = IdleRockMotion::followStep(m_currentOrigin, m_targetOrigin, dt);
-    const QRectF frame(IdleRockMotion::rounded(m_currentOrigin), m_activePanelSize);
+    const DesktopRect frame = frameAt(m_currentOrigin);
     if (frame != m_panelFrame)
         setPanelFrame(frame);
 }
@@ -230,7 +231,7 @@ QScreen *IdleRockController::screen(QPointF containing) const
     const qreal height = DesktopGeometry::referenceHeight();
     const QList<QScreen *> screens = QGuiApplication::screens();
     for (QScreen *candidate : screens) {
-        if (IdleRockMotion::containsMouseLocation(DesktopGeometry::toYUp(QRectF(candidate->geometry()), height),
+        if (IdleRockMotion::containsMouseLocation(DesktopGeometry::toDesktop(QRectF(candidate->geometry()), height),
                                                   containing))
             return candidate;
     }
@@ -244,15 +245,21 @@ QPointF IdleRockController::mouseLocation() const
     return DesktopGeometry::toYUp(QPointF(QCursor::pos()));
 }
 
-std::optional<QRectF> IdleRockController::visibleFrame(const QScreen *screen) const
+std::optional<DesktopRect> IdleRockController::visibleFrame(const QScreen *screen) const
 {
     if (!screen)
         return std::nullopt;
-    return DesktopGeometry::toYUp(QRectF(screen->availableGeometry()));
+    return DesktopGeometry::toDesktop(QRectF(screen->availableGeometry()));
 }
 
-void IdleRockController::setPanelFrame(const QRectF &frame)
+DesktopRect IdleRockController::frameAt(QPointF origin) const
+{
+    const QPoint o = IdleRockMotion::rounded(origin);
+    return {qreal(o.x()), qreal(o.y()), m_activePanelSize.width(), m_activePanelSize.height()};
+}
+
+void IdleRockController::setPanelFrame(const DesktopRect &frame)
 {
     m_panelFrame = frame;
-    m_panel->setGeometry(DesktopGeometry::toYDown(frame).toRect());
+    m_panel->setGeometry(DesktopGeometry::toScreen(frame).toRect());
 }

@@ -23,7 +23,6 @@
 #include <QPoint>
 #include <QPointF>
 #include <QPointer>
-#include <QRectF>
 #include <QSizeF>
 #include <QTimer>
 
@@ -94,9 +93,11 @@ private:
 
     // The desktop, in y-up coordinates.
     QPointF mouseLocation() const;
-    std::optional<QRectF> visibleFrame(const QScreen *screen) const;
+    std::optional<DesktopRect> visibleFrame(const QScreen *screen) const;
+    // The window's frame with its origin at `origin`, rounded.
+    DesktopRect frameAt(QPointF origin) const;
     // Moves and sizes the window to `frame` (y-up, integral).
-    void setPanelFrame(const QRectF &frame);
+    void setPanelFrame(const DesktopRect &frame);
 
     AppState &m_state;
     IdleRockMetrics m_metrics;
@@ -116,7 +117,7 @@ private:
     std::optional<double> m_lastRollAngle;
 
     // The window's frame as last set (y-up).
-    QRectF m_panelFrame;
+    DesktopRect m_panelFrame;
     // Period (ms) of a frame at the screen's refresh rate.
     int m_refreshInterval = 16;
     QPointF m_lastMouseLocation;

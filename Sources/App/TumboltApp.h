@@ -23,4 +23,7 @@ private:
     static int shoot(int argc, char **argv, const QString &directory);
     // The preview window; returns when it is closed and the loop ends.
     static int debugWindow(int argc, char **argv);
+    // The modes, the environment and where the data lives; the version.
+    static int help();
+    static int version();
 };

@@ -21,12 +21,12 @@ QPointF DesktopGeometry::toYDown(const QPointF &point, qreal height)
     return QPointF(point.x(), height - point.y());
 }
 
-QRectF DesktopGeometry::toYUp(const QRectF &rect, qreal height)
+DesktopRect DesktopGeometry::toDesktop(const QRectF &rect, qreal height)
 {
-    return QRectF(rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height());
+    return {rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height()};
 }
 
-QRectF DesktopGeometry::toYDown(const QRectF &rect, qreal height)
+QRectF DesktopGeometry::toScreen(const DesktopRect &rect, qreal height)
 {
-    return QRectF(rect.x(), height - rect.y() - rect.height(), rect.width(), rect.height());
+    return QRectF(rect.left, height - rect.top(), rect.width, rect.height);
 }

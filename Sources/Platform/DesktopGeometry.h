@@ -5,6 +5,8 @@
 // written in (origin bottom left of the primary screen, y up). Placement
 // maths stays in y-up pure functions; windows are moved in y-down.
 
+#include "DesktopRect.h"
+
 #include <QPointF>
 #include <QRectF>
 
@@ -15,6 +17,7 @@ qreal referenceHeight();
 
 QPointF toYUp(const QPointF &point, qreal height = referenceHeight());
 QPointF toYDown(const QPointF &point, qreal height = referenceHeight());
-QRectF toYUp(const QRectF &rect, qreal height = referenceHeight());
-QRectF toYDown(const QRectF &rect, qreal height = referenceHeight());
+
+DesktopRect toDesktop(const QRectF &rect, qreal height = referenceHeight());
+QRectF toScreen(const DesktopRect &rect, qreal height = referenceHeight());
 } // namespace DesktopGeometry

@@ -7,6 +7,8 @@
 
 #include "Models.h"
 
+#include <QString>
+
 #include <optional>
 
 struct ScreenPresets {
@@ -22,6 +24,11 @@ struct ScreenPresets {
     std::optional<CustomRockShape> draft;
     // The onboarding pad starts blank, without the guide.
     bool blankPad = false;
+    // The autostart entry the settings row "로그인하면 켜기" shows and writes
+    // (the tray program passes the user's); empty for the previews, whose
+    // pictures must not depend on the machine: the row shows off and
+    // cannot be switched on.
+    QString loginItemFile;
 
     bool operator==(const ScreenPresets &) const = default;
 };

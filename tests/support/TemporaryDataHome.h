@@ -4,7 +4,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// Points HOME, XDG_DATA_HOME and TMPDIR at a fresh temporary folder for the
+// Points HOME, XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR at a fresh temporary folder for the
 // life of the object, so a test never touches the user's real data.
 class TemporaryDataHome {
 public:
@@ -16,6 +16,7 @@ public:
     QString root() const { return m_dir.path(); }
     QString dataHome() const { return m_dir.path() + QStringLiteral("/data"); }
     QString temporary() const { return m_dir.path() + QStringLiteral("/tmp"); }
+    QString configHome() const { return m_dir.path() + QStringLiteral("/config"); }
     // $XDG_DATA_HOME/Tumbolt and its data.json.
     QString folder() const { return dataHome() + QStringLiteral("/Tumbolt"); }
     QString dataFile() const { return folder() + QStringLiteral("/data.json"); }
@@ -26,6 +27,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QByteArray m_saved[3];
-    bool m_had[3] = {};
+    QByteArray m_saved[4];
+    bool m_had[4] = {};
 };

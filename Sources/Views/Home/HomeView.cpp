@@ -242,7 +242,7 @@ void HomeView::showContent()
     m_settings = nullptr;
 
     if (m_isShowingSettings) {
-        m_settings = new SettingsView(m_state, m_analytics, this);
+        m_settings = new SettingsView(m_state, m_analytics, m_presets.loginItemFile, this);
         m_content = m_settings;
     } else if (m_screen == Screen::talk) {
         m_talk =

@@ -4,9 +4,11 @@
 
 #include "Analytics.h"
 #include "AppState.h"
+#include "Platform/LoginItem.h"
 #include "Render/Animation.h"
 #include "Render/Theme.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -53,10 +55,11 @@ double SettingsView::scaleAt(int position)
     return minimumScale + scaleStep * position;
 }
 
-SettingsView::SettingsView(AppState &state, Analytics &analytics, QWidget *parent)
+SettingsView::SettingsView(AppState &state, Analytics &analytics, const QString &loginItemFile, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_analytics(analytics)
+    , m_loginItemFile(loginItemFile)
     , m_lastIdleRockEnabled(state.isIdleRockEnabled())
     , m_lastIdleRockScale(state.idleRockScale())
     , m_lastVisibleInScreenCapture(state.isVisibleInScreenCapture())
@@ -82,7 +85,8 @@ SettingsView::SettingsView(AppState &state, Analytics &analytics, QWidget *paren
 
     // a. The idle rock.
     m_idleRockSwitch = new SettingsSwitch;
-    stack->addWidget(switchRow(QStringLiteral("따라다니는 돌"), QStringLiteral("커서를 졸졸 따라다님"), m_idleRockSwitch));
+    stack->addWidget(
+        switchRow(QStringLiteral("따라다니는 돌"), QStringLiteral("커서를 졸졸 따라다님"), m_idleRockSwitch));
     connect(m_idleRockSwitch, &QAbstractButton::clicked, this, [this](bool on) { m_state.setIdleRockEnabled(on); });
 
     // b. Its size.
@@ -117,16 +121,23 @@ SettingsView::SettingsView(AppState &state, Analytics &analytics, QWidget *paren
 
     // c. Screen captures.
     m_captureSwitch = new SettingsSwitch;
-    m_captureRow = switchRow(QStringLiteral("스크린 캡처에 나오기"), QStringLiteral("스크린샷·화면 녹화에 토몽이도 함께 찍힘"),
-                             m_captureSwitch);
+    m_captureRow = switchRow(QStringLiteral("스크린 캡처에 나오기"),
+                             QStringLiteral("스크린샷·화면 녹화에 토몽이도 함께 찍힘"), m_captureSwitch);
     stack->addWidget(m_captureRow);
     connect(m_captureSwitch, &QAbstractButton::clicked, this, &SettingsView::setCaptureVisibility);
 
     // d. Usage statistics.
     m_analyticsSwitch = new SettingsSwitch;
     stack->addWidget(switchRow(QStringLiteral("사용 통계 보내기"),
-                               QStringLiteral("어떤 화면을 쓰는지만 익명으로 — 소원 내용은 안 보냄"), m_analyticsSwitch));
+                               QStringLiteral("어떤 화면을 쓰는지만 익명으로 — 소원 내용은 안 보냄"),
+                               m_analyticsSwitch));
     connect(m_analyticsSwitch, &QAbstractButton::clicked, this, [this](bool on) { m_analytics.setEnabled(on); });
+
+    // e. Starting at login.
+    m_loginSwitch = new SettingsSwitch;
+    stack->addWidget(switchRow(QStringLiteral("로그인하면 켜기"),
+                               QStringLiteral("컴퓨터에 로그인하면 토몽이가 트레이에 저절로 나옴"), m_loginSwitch));
+    connect(m_loginSwitch, &QAbstractButton::clicked, this, &SettingsView::setLaunchAtLogin);
     stack->addStretch(1);
     m_scroll->setWidget(content);
 
@@ -207,6 +218,7 @@ void SettingsView::refresh(bool animated)
     }
     m_captureSwitch->setChecked(captureVisibility());
     m_analyticsSwitch->setChecked(m_analytics.isEnabled());
+    m_loginSwitch->setChecked(LoginItem::isEnabled(m_loginItemFile));
     m_sizeRow->setEnabled(idle);
     m_captureRow->setEnabled(idle);
     const double opacity = idle ? 1 : dimmedOpacity;
@@ -220,9 +232,10 @@ void SettingsView::refresh(bool animated)
 
 void SettingsView::trackSetting(const QString &setting, const QJsonValue &previous, const QJsonValue &value)
 {
-    m_analytics.track(QStringLiteral("Setting Changed"), {{QStringLiteral("setting"), setting},
-                                                          {QStringLiteral("previous_value"), previous},
-                                                          {QStringLiteral("value"), value}});
+    m_analytics.track(QStringLiteral("Setting Changed"),
+                      {{QStringLiteral("setting"), setting},
+                       {QStringLiteral("previous_value"), previous},
+                       {QStringLiteral("value"), value}});
 }
 
 void SettingsView::idleRockEnabledChanged()
@@ -250,6 +263,15 @@ void SettingsView::captureVisibleChanged()
         trackSetting(QStringLiteral("screen_capture_visible"), m_lastVisibleInScreenCapture, value);
     m_lastVisibleInScreenCapture = value;
     refresh(true);
+}
+
+void SettingsView::setLaunchAtLogin(bool on)
+{
+    const bool previous = LoginItem::isEnabled(m_loginItemFile);
+    if (on != previous && LoginItem::setEnabled(m_loginItemFile, on, QCoreApplication::applicationFilePath()))
+        trackSetting(QStringLiteral("launch_at_login"), previous, on);
+    // The switch shows what the disk now holds, also when the write failed.
+    m_loginSwitch->setChecked(LoginItem::isEnabled(m_loginItemFile));
 }
 
 // MARK: Appearing

@@ -1,10 +1,11 @@
 #pragma once
 
-// The settings screen: four rows in a scroll view — the idle rock
+// The settings screen: five rows in a scroll view — the idle rock
 // on or off, its size (a slider from 0.5 to 1.5 in steps of 0.25), whether
-// it appears in screen captures, and the usage-statistics opt-in. Every
-// control writes straight into AppState (which saves) or Analytics; the
-// screen keeps no state of its own. The size and capture rows are disabled
+// it appears in screen captures, the usage-statistics opt-in, and starting
+// at login. Every control writes straight into AppState (which saves),
+// Analytics or the autostart entry (LoginItem); the screen keeps no state
+// of its own. The size and capture rows are disabled
 // and drawn at opacity 0.4 while the idle rock is off (ease-in-out 0.2 s).
 //
 // The capture switch shows `captureVisibility`: on only while the idle rock
@@ -20,7 +21,10 @@
 //   view. The content area is 320 × 378 (sizeHint()).
 // - "Setting Changed" is recorded for every actual change of the idle-rock
 //   switch, the size and the capture visibility while the screen is shown,
-//   whoever made it; the analytics switch records nothing here.
+//   whoever made it, and for the login switch ("launch_at_login") when its
+//   entry was written or removed; the analytics switch records nothing here.
+// - The login switch shows whether the autostart entry exists, read again
+//   each time the screen opens.
 // - Going away sends the profile summary once (AppState::syncAnalyticsProfile).
 //   It happens on leave(), which the home screen calls when it closes
 //   settings; an explicit hide() of this view and deleting it call leave()
@@ -49,7 +53,9 @@ public:
     static constexpr double scaleStep = 0.25;
     static constexpr double dimmedOpacity = 0.4;
 
-    SettingsView(AppState &state, Analytics &analytics, QWidget *parent = nullptr);
+    // `loginItemFile`: the autostart entry the login row reflects and
+    // writes; empty leaves that row off.
+    SettingsView(AppState &state, Analytics &analytics, const QString &loginItemFile = {}, QWidget *parent = nullptr);
     ~SettingsView() override;
 
     // The derived capture binding: reads idle rock on and visible in
@@ -70,6 +76,7 @@ public:
     QSlider *scaleSlider() const { return m_scaleSlider; }
     SettingsSwitch *captureSwitch() const { return m_captureSwitch; }
     SettingsSwitch *analyticsSwitch() const { return m_analyticsSwitch; }
+    SettingsSwitch *loginSwitch() const { return m_loginSwitch; }
     QWidget *sizeRow() const { return m_sizeRow; }
     QWidget *captureRow() const { return m_captureRow; }
     // The size and capture rows' opacity now (1, or 0.4 while the idle rock is off).
@@ -89,9 +96,11 @@ private:
     void idleRockEnabledChanged();
     void idleRockScaleChanged();
     void captureVisibleChanged();
+    void setLaunchAtLogin(bool on);
 
     AppState &m_state;
     Analytics &m_analytics;
+    const QString m_loginItemFile;
     bool m_isOnScreen = false;
 
     // The watched values as last seen, for "previous_value".
@@ -104,6 +113,7 @@ private:
     QSlider *m_scaleSlider = nullptr;
     SettingsSwitch *m_captureSwitch = nullptr;
     SettingsSwitch *m_analyticsSwitch = nullptr;
+    SettingsSwitch *m_loginSwitch = nullptr;
     QWidget *m_sizeRow = nullptr;
     QWidget *m_captureRow = nullptr;
     AnimatedValue *m_rowOpacity = nullptr;
