@@ -54,6 +54,15 @@ protected:
         return std::nullopt;
     }
 
+    // The tray icon once the tray has docked it: the program's 22 × 22
+    // window, viewable and inside the bar. It can be seen mapped a moment
+    // before the tray puts it in its place, where a click goes astray.
+    std::optional<QRect> dockedIcon(const XSession &x) const
+    {
+        const std::optional<QRect> icon = windowOfSize(x, QSize(22, 22));
+        return icon && x.trayBar().contains(*icon) ? icon : std::nullopt;
+    }
+
     // Clicks at `at` until `done` holds: the click that lands while the
     // program is still settling the screen beneath is simply repeated.
     static bool clickUntil(const XSession &x, QPoint at, const std::function<bool()> &done)
@@ -119,7 +128,7 @@ TEST_F(EndToEnd, FirstRunWishIdleRockAndQuit)
 
     // The tray icon is embedded.
     std::optional<QRect> icon;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = windowOfSize(x, QSize(22, 22))).has_value(); }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = dockedIcon(x)).has_value(); }, 10000))
         << program->readAll().toStdString();
 
     // A click on it opens the panel right under it.
@@ -279,7 +288,7 @@ protected:
             click = drawn.center();
         } else {
             std::optional<QRect> icon;
-            ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = windowOfSize(x, QSize(22, 22))).has_value(); }, 10000))
+            ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = dockedIcon(x)).has_value(); }, 10000))
                 << program->readAll().toStdString();
             EXPECT_TRUE(x.trayBar().contains(icon->center()));
             click = icon->center();

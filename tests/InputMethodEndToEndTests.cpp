@@ -12,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -61,6 +62,22 @@ protected:
                 return geometry;
         }
         return std::nullopt;
+    }
+
+    // fcitx5-remote's answer on the program's bus: 2 while the focused
+    // input context has the input method active.
+    static QString inputMethodState(const XSession &x, const QString &bus)
+    {
+        QProcess remote;
+        QProcessEnvironment env = x.environment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), bus);
+        remote.setProcessEnvironment(env);
+        remote.start(QStringLiteral("fcitx5-remote"), {});
+        if (!remote.waitForFinished(5000)) {
+            remote.kill();
+            remote.waitForFinished(1000);
+        }
+        return QString::fromLocal8Bit(remote.readAllStandardOutput()).trimmed();
     }
 
     static QStringList storedWishes(const TemporaryDataHome &home)
@@ -147,24 +164,48 @@ TEST_F(InputMethodEndToEnd, KoreanTypedThroughFcitx5IsStoredAsComposedWithinTheL
         // The program starts once the input method has its Hangul engine
         // loaded (it says so in its log), so no key reaches a half-ready
         // input method.
+        // The bus's address goes to a file, for asking fcitx5 its state.
         const QString log = home.root() + QStringLiteral("/fcitx5.log");
-        const QString script = QStringLiteral("fcitx5 >\"$1\" 2>&1 & "
+        const QString busFile = home.root() + QStringLiteral("/bus");
+        const QString script = QStringLiteral("printf '%s' \"$DBUS_SESSION_BUS_ADDRESS\" >\"$2.part\" && "
+                                              "mv \"$2.part\" \"$2\" && "
+                                              "fcitx5 >\"$1\" 2>&1 & "
                                               "until grep -q 'Loaded addon hangul' \"$1\"; do sleep 0.1; done; "
                                               "exec \"$0\"");
         auto program = XSession::launch(QStringLiteral("dbus-run-session"),
-                                        {"--", "sh", "-c", script, QStringLiteral(TUMBOLT_BINARY), log}, env);
+                                        {"--", "sh", "-c", script, QStringLiteral(TUMBOLT_BINARY), log, busFile}, env);
         struct Guard {
             QProcess &process;
             ~Guard() { XSession::stop(process); }
         } guard{*program};
 
+        // fcitx5 docks an icon of its own in the same tray, and the tray
+        // moves ours to make room: ours is where it stays once both sit
+        // side by side in the bar.
         std::optional<QRect> icon;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (icon = windowOfSize(x, QSize(22, 22))).has_value(); }, 20000))
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                icon = windowOfSize(x, QSize(22, 22));
+                std::optional<QRect> imIcon;
+                for (qulonglong window : x.windowsOfClass(QStringLiteral("^fcitx$"))) {
+                    const QRect g = x.geometry(window);
+                    if (g.size() == QSize(22, 22) && x.isViewable(window))
+                        imIcon = g;
+                }
+                const QRect bar = x.trayBar();
+                return icon && imIcon && bar.contains(*icon) && bar.contains(*imIcon) && !icon->intersects(*imIcon);
+            },
+            20000))
             << program->readAll().toStdString();
         x.click(icon->center());
         std::optional<QRect> panel;
         ASSERT_TRUE(QTest::qWaitFor([&] { return (panel = windowOfSize(x, QSize(320, 470))).has_value(); }, 5000));
         x.click(panel->topLeft() + wishField);
+        // Keys typed before the field's input context is focused and active
+        // in fcitx5 would go past it: fcitx5-remote says 2 once it is.
+        const QString bus = QString::fromUtf8(TemporaryDataHome::read(busFile));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return inputMethodState(x, bus) == QStringLiteral("2"); }, 10000))
+            << "the input method is not active in the wish field";
 
         c.type(x, panel->topLeft());
         EXPECT_TRUE(QTest::qWaitFor([&] { return !storedWishes(home).isEmpty(); }, 5000));

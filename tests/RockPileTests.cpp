@@ -115,7 +115,9 @@ TEST(RockPileCollapse, TopRowOrLastRockOnlyMovesTheLast)
     EXPECT_EQ(RockPile::collapsed(rocks(12), 11), chars("ABCDEFGHIJK"));
     EXPECT_EQ(RockPile::collapsed(rocks(12), 10), chars("ABCDEFGHIJL"));
     EXPECT_EQ(RockPile::collapsed(rocks(3), 1), chars("AC"));
-    EXPECT_EQ(RockPile::collapsed(rocks(1), 0), QList<char>{});
+    // isEmpty, not == {}: Qt 6.4 compares an emptied list with a never
+    // allocated one by passing a null pointer to memcmp.
+    EXPECT_TRUE(RockPile::collapsed(rocks(1), 0).isEmpty());
 }
 
 TEST(RockPileCollapse, OneRockMovesDownPerRowAbove)

@@ -54,25 +54,25 @@ XSession::XSession(const Desktop &desktop)
         m_error = QStringLiteral("missing: ") + missing;
         return;
     }
-    // A display number nobody uses: its socket must not exist.
-    for (int number = 90; number < 190; ++number) {
-        if (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(number))
-            || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
-            continue;
-        m_display = QStringLiteral(":%1").arg(number);
-        auto xvfb = start(QStringLiteral("Xvfb"), {m_display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
-        const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+    // Xvfb picks a display number nobody holds (it takes the lock) and
+    // writes it to its standard output once it accepts connections. Picking
+    // one here by looking for a free socket races with suites that start at
+    // the same moment: a socket that shows up may be another server's.
+    {
+        auto xvfb = std::make_unique<QProcess>();
+        xvfb->setChildProcessModifier([] { ::setpgid(0, 0); });
+        xvfb->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        xvfb->start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x800x24", "-nolisten", "tcp"});
         const bool up =
-            QTest::qWaitFor([&] { return QFileInfo::exists(socket) || xvfb->state() == QProcess::NotRunning; }, 5000);
-        if (up && xvfb->state() == QProcess::Running) {
-            m_processes.push_back(std::move(xvfb));
-            break;
+            QTest::qWaitFor([&] { return xvfb->canReadLine() || xvfb->state() == QProcess::NotRunning; }, 30000);
+        const QByteArray number = xvfb->readLine().trimmed();
+        if (!up || number.isEmpty() || xvfb->state() != QProcess::Running) {
+            m_error = QStringLiteral("Xvfb did not start");
+            stop(*xvfb);
+            return;
         }
-        m_display.clear();
-    }
-    if (m_display.isEmpty()) {
-        m_error = QStringLiteral("no free display");
-        return;
+        m_display = QStringLiteral(":") + QString::fromLatin1(number);
+        m_processes.push_back(std::move(xvfb));
     }
     m_processes.push_back(start(QStringLiteral("xcompmgr"), {}));
     // The tray first: a window manager takes the windows that are there when
@@ -361,7 +361,9 @@ void XSession::drag(const QList<QPoint> &points) const
 
 void XSession::type(const QString &text) const
 {
-    run(QStringLiteral("xdotool"), {"type", "--delay", "30", text});
+    // 30 ms a key, and room for a loaded machine: cutting xdotool short
+    // would drop the rest of the text.
+    run(QStringLiteral("xdotool"), {"type", "--delay", "30", text}, 10000 + 200 * int(text.size()));
 }
 
 void XSession::key(const QString &keys) const

@@ -15,14 +15,14 @@
 namespace {
 
 // The closed control.
-constexpr qreal padding = 10;        // left and right
-constexpr qreal spacing = 4;         // between field, space and chevron
-constexpr qreal minimumSpace = 2;    // the flexible space at its narrowest
+constexpr qreal padding = 10;     // left and right
+constexpr qreal spacing = 4;      // between field, space and chevron
+constexpr qreal minimumSpace = 2; // the flexible space at its narrowest
 constexpr qreal chevronWidth = 9;
 constexpr int minimumControlHeight = 34;
 constexpr qreal corner = 14;
 constexpr qreal line = 1.4;
-constexpr int menuGap = 4;           // between the control and its menu
+constexpr int menuGap = 4; // between the control and its menu
 
 constexpr qreal fieldIconSize = 14;
 constexpr qreal swatchSize = 12;
@@ -138,8 +138,8 @@ void SketchMenu::present()
 void SketchMenu::pick(const QVariant &value)
 {
     // Only the items' own values may become the selection.
-    const bool known = std::any_of(m_items.cbegin(), m_items.cend(),
-                                   [&](const Item &item) { return item.value == value; });
+    const bool known =
+        std::any_of(m_items.cbegin(), m_items.cend(), [&](const Item &item) { return item.value == value; });
     if (!known)
         return;
     setSelection(value);
@@ -223,8 +223,10 @@ bool SketchMenu::eventFilter(QObject *watched, QEvent *event)
 {
     // A press on this control closes the open menu. Qt would replay that
     // press to the control, which would open the menu again at once; the
-    // click should only close it.
-    if (watched == m_menu && event->type() == QEvent::MouseButtonPress) {
+    // click should only close it. The type goes first: the filter also sees
+    // the menu's events while ~QMenu runs, when reading m_menu would cast an
+    // object that is no longer a QMenu.
+    if (event->type() == QEvent::MouseButtonPress && watched == m_menu) {
         const QPoint global = static_cast<QMouseEvent *>(event)->globalPosition().toPoint();
         if (!m_menu->rect().contains(m_menu->mapFromGlobal(global)) && rect().contains(mapFromGlobal(global)))
             m_menu->setAttribute(Qt::WA_NoMouseReplay);
