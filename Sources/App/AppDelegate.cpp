@@ -23,14 +23,13 @@
 
 namespace {
 
-// Runs `apply` with the current value at once and again whenever `read`
-// gives a different value after one of the signals.
+// Runs `apply` whenever `read` gives a different value after one of the
+// signals; the current value counts as already applied.
 template <class T, class... Signals>
-void subscribe(AppState &state, QObject *context, std::function<T()> read, std::function<void(const T &)> apply,
-               Signals... signals)
+void follow(AppState &state, QObject *context, std::function<T()> read, std::function<void(const T &)> apply,
+            Signals... signals)
 {
     auto last = std::make_shared<T>(read());
-    apply(*last);
     auto deliver = [read, apply, last] {
         T value = read();
         if (value == *last)
@@ -39,6 +38,15 @@ void subscribe(AppState &state, QObject *context, std::function<T()> read, std::
         apply(value);
     };
     (QObject::connect(&state, signals, context, deliver), ...);
+}
+
+// As `follow`, and runs `apply` with the current value at once.
+template <class T, class... Signals>
+void subscribe(AppState &state, QObject *context, std::function<T()> read, std::function<void(const T &)> apply,
+               Signals... signals)
+{
+    apply(read());
+    follow<T>(state, context, std::move(read), std::move(apply), signals...);
 }
 
 QIcon trayIcon(const RockAppearance &appearance)
@@ -92,7 +100,9 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
 void AppDelegate::subscribe()
 {
     using Appearance = RockAppearance;
-    ::subscribe<Appearance>(
+    // The icon was made from the current look when it was created: making it
+    // again is the dearest step of starting up.
+    ::follow<Appearance>(
         m_state, this, [this] { return m_state.appearance(); },
         [this](const Appearance &look) { m_statusItem->setIcon(trayIcon(look)); }, &AppState::selectedCharacterChanged,
         &AppState::rockColorChanged, &AppState::usesCustomRockChanged, &AppState::customRockShapeChanged,

@@ -228,8 +228,42 @@ QImage RockAsset::lineArt(const QImage &image)
     return out;
 }
 
+namespace {
+
+// The artwork as decoded (32-bit with alpha, one pixel per point): its alpha
+// read in place, without first drawing it into a bitmap.
+std::optional<std::optional<QRect>> visibleRectInPlace(const QImage &image)
+{
+    if (image.devicePixelRatio() != 1.0
+        || (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
+        return std::nullopt;
+    int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(row[first]) < 11)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(row[last]) < 11)
+            --last;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    if (maxX < 0)
+        return std::optional<QRect>();
+    return std::optional<QRect>(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
+}
+
+} // namespace
+
 std::optional<QRect> RockAsset::visibleRect(const QImage &image)
 {
+    if (const auto inPlace = visibleRectInPlace(image))
+        return *inPlace;
     const std::optional<QImage> bitmap = rgbaBitmap(image);
     if (!bitmap)
         return std::nullopt;
