@@ -8,6 +8,7 @@
 #include "PanelPlacement.h"
 #include "PanelSize.h"
 #include "Platform/DesktopGeometry.h"
+#include "Platform/DisplayConnection.h"
 #include "Render/RockAsset.h"
 #include "Render/Theme.h"
 
@@ -73,6 +74,18 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching(bool idleRock)
 {
+    m_statusItem = std::make_unique<TrayIcon>(trayIcon(m_state.appearance()));
+    connect(m_statusItem.get(), &TrayIcon::activationRequested, this, &AppDelegate::statusItemClicked);
+    // Recorded when the menu shows, however it opened: an SNI host opens the
+    // exported menu itself, without a click reaching us.
+    connect(m_statusItem.get(), &TrayIcon::menuOpened, this,
+            [this] { m_analytics.track(QStringLiteral("Status Menu Opened")); });
+    connect(m_statusItem.get(), &TrayIcon::quitChosen, this, &AppDelegate::quitApp);
+    m_statusItem->show();
+    // The dock request goes out now: the tray host docks the icon while the
+    // rest of the launch runs, not after it.
+    DisplayConnection::flush();
+
     m_analytics.start();
     m_state.syncAnalyticsProfile();
     m_analytics.setCurrentScreen(m_state.hasOnboarded() ? QStringLiteral("talk") : QStringLiteral("onboarding"));
@@ -82,15 +95,6 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
         if (appState != Qt::ApplicationActive)
             applicationDidResignActive();
     });
-
-    m_statusItem = std::make_unique<TrayIcon>(trayIcon(m_state.appearance()));
-    connect(m_statusItem.get(), &TrayIcon::activationRequested, this, &AppDelegate::statusItemClicked);
-    // Recorded when the menu shows, however it opened: an SNI host opens the
-    // exported menu itself, without a click reaching us.
-    connect(m_statusItem.get(), &TrayIcon::menuOpened, this,
-            [this] { m_analytics.track(QStringLiteral("Status Menu Opened")); });
-    connect(m_statusItem.get(), &TrayIcon::quitChosen, this, &AppDelegate::quitApp);
-    m_statusItem->show();
 
     if (idleRock)
         m_idleRock = std::make_unique<IdleRockController>(m_state);

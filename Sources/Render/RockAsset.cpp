@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -32,8 +33,13 @@ std::optional<QImage> RockAsset::load(const QString &name)
 {
     const QString file = QStringLiteral("Assets/Tumbolts/") + name + QStringLiteral(".png");
     for (const QString &path : {QStringLiteral(":/") + file, QStringLiteral(TUMBOLT_SOURCE_DIR "/") + file}) {
+        if (!QFile::exists(path))
+            continue;
+        // Named as PNG: no image format plugin is loaded to guess it.
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
         QImage image;
-        if (QFile::exists(path) && image.load(path) && !image.isNull())
+        if (reader.read(&image) && !image.isNull())
             return image;
     }
     return std::nullopt;
