@@ -212,4 +212,26 @@ TEST_F(RockAssetTest, MenuBarIconIsTrimmedScaledAndCentred)
               RockAsset::makeMenuBarIcon(*RockAsset::cached("tomong-all"), 1.0));
 }
 
+TEST_F(RockAssetTest, TrayIconsMadeAheadMatchTheArtwork)
+{
+    // Stale ones (the artwork or the drawing changed): rock-art --tray-icons
+    // Assets/TrayIcons makes them again.
+    for (const QString &name : RockAsset::menuBarIconArtwork()) {
+        const std::optional<QImage> baked = RockAsset::bakedMenuBarIcon(name, 2.0);
+        ASSERT_TRUE(baked) << qPrintable(name);
+        const QImage made = RockAsset::makeMenuBarIcon(*RockAsset::cached(name), 2.0);
+        EXPECT_EQ(baked->format(), made.format()) << qPrintable(name);
+        EXPECT_EQ(baked->devicePixelRatio(), made.devicePixelRatio()) << qPrintable(name);
+        EXPECT_EQ(*baked, made) << qPrintable(name);
+        EXPECT_FALSE(RockAsset::bakedMenuBarIcon(name, 1.0)) << qPrintable(name);
+    }
+    // Every stock colour finds its own; a drawn look is made as before.
+    for (const RockColor colour : allCases<RockColor>()) {
+        const QString art = assetName(colour).value_or(QStringLiteral("tomong-all"));
+        const RockAppearance look{TumboltCharacter::tomong, colour, RockExpression::none, std::nullopt};
+        EXPECT_EQ(RockAsset::menuBarIcon(look, 2.0), RockAsset::makeMenuBarIcon(*RockAsset::cached(art), 2.0))
+            << qPrintable(art);
+    }
+}
+
 } // namespace

@@ -341,11 +341,40 @@ QImage RockAsset::menuBarIcon(const RockAppearance &appearance, qreal devicePixe
         if (!rendered.isNull())
             return makeMenuBarIcon(rendered, devicePixelRatio);
     }
+    // Decoding the 512 px artwork was most of the time before the icon
+    // showed: a stock look's icon was made ahead by rock-art.
+    if (const std::optional<QImage> made =
+            bakedMenuBarIcon(assetName(appearance.color).value_or(QStringLiteral("tomong-all")), devicePixelRatio))
+        return *made;
     if (const std::optional<QString> name = assetName(appearance.color)) {
         if (const std::optional<QImage> own = cached(*name))
             return makeMenuBarIcon(*own, devicePixelRatio);
     }
     return makeMenuBarIcon(cached(QStringLiteral("tomong-all")).value_or(QImage()), devicePixelRatio);
+}
+
+QStringList RockAsset::menuBarIconArtwork()
+{
+    QStringList names{QStringLiteral("tomong-all")};
+    for (const RockColor color : allCases<RockColor>()) {
+        if (const std::optional<QString> name = assetName(color))
+            names.append(*name);
+    }
+    return names;
+}
+
+std::optional<QImage> RockAsset::bakedMenuBarIcon(const QString &artwork, qreal devicePixelRatio)
+{
+    if (devicePixelRatio != 2.0)
+        return std::nullopt;
+    QImageReader reader(QStringLiteral(":/Assets/TrayIcons/") + artwork + QStringLiteral(".png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    if (!reader.read(&image) || image.size() != QSize(44, 44))
+        return std::nullopt;
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
 }
 
 int RockAsset::recolorCount()
