@@ -1,5 +1,6 @@
 #include "Render/RockAsset.h"
 
+#include <QDir>
 #include <QGuiApplication>
 #include <QPainter>
 
@@ -85,6 +86,32 @@ TEST_F(RockAssetTest, VisibleBoundsIgnoreFaintPixels)
     image.setPixelColor(12, 7, QColor(0, 0, 0, 255));
     EXPECT_EQ(RockAsset::visibleRect(image), QRect(QPoint(3, 4), QPoint(12, 7)));
     EXPECT_FALSE(RockAsset::visibleRect(filled(5, 5, QColor(0, 0, 0, 10))));
+}
+
+TEST_F(RockAssetTest, VisibleBoundsReadInPlaceMatchTheDrawnBitmap)
+{
+    // The decoded artwork is read in place; every other image is drawn into
+    // a bitmap first. Both must find the same bounds, edges included.
+    QImage edges = filled(9, 6, Qt::transparent);
+    edges.setPixelColor(8, 5, QColor(0, 0, 0, 11));
+    edges.setPixelColor(0, 2, QColor(255, 255, 255, 200));
+    QImage single = filled(4, 4, Qt::transparent);
+    single.setPixelColor(2, 1, QColor(10, 20, 30, 11));
+    QList<QImage> images{edges, single, filled(3, 3, QColor(0, 0, 0, 10)), filled(3, 3, Qt::black)};
+    const QFileInfoList art = QDir(QStringLiteral(":/Assets/Tumbolts")).entryInfoList({QStringLiteral("*.png")});
+    ASSERT_FALSE(art.isEmpty());
+    for (const QFileInfo &file : art)
+        images.append(QImage(file.filePath()));
+    for (const QImage &image : images) {
+        const auto drawn = RockAsset::visibleRect(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
+        for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied})
+            EXPECT_EQ(RockAsset::visibleRect(image.convertToFormat(format)), drawn) << image.size().width();
+    }
+    // At twice the density the bounds stay in points.
+    QImage dense = filled(18, 12, Qt::transparent);
+    QPainter(&dense).fillRect(QRect(10, 4, 4, 4), Qt::black);
+    dense.setDevicePixelRatio(2.0);
+    EXPECT_EQ(RockAsset::visibleRect(dense), QRect(QPoint(5, 2), QPoint(6, 3)));
 }
 
 TEST_F(RockAssetTest, OutlinedShapeIsRingedAllRound)
@@ -183,6 +210,28 @@ TEST_F(RockAssetTest, MenuBarIconIsTrimmedScaledAndCentred)
     const RockAppearance original{};
     EXPECT_EQ(RockAsset::menuBarIcon(original, 1.0),
               RockAsset::makeMenuBarIcon(*RockAsset::cached("tomong-all"), 1.0));
+}
+
+TEST_F(RockAssetTest, TrayIconsMadeAheadMatchTheArtwork)
+{
+    // Stale ones (the artwork or the drawing changed): rock-art --tray-icons
+    // Assets/TrayIcons makes them again.
+    for (const QString &name : RockAsset::menuBarIconArtwork()) {
+        const std::optional<QImage> baked = RockAsset::bakedMenuBarIcon(name, 2.0);
+        ASSERT_TRUE(baked) << qPrintable(name);
+        const QImage made = RockAsset::makeMenuBarIcon(*RockAsset::cached(name), 2.0);
+        EXPECT_EQ(baked->format(), made.format()) << qPrintable(name);
+        EXPECT_EQ(baked->devicePixelRatio(), made.devicePixelRatio()) << qPrintable(name);
+        EXPECT_EQ(*baked, made) << qPrintable(name);
+        EXPECT_FALSE(RockAsset::bakedMenuBarIcon(name, 1.0)) << qPrintable(name);
+    }
+    // Every stock colour finds its own; a drawn look is made as before.
+    for (const RockColor colour : allCases<RockColor>()) {
+        const QString art = assetName(colour).value_or(QStringLiteral("tomong-all"));
+        const RockAppearance look{TumboltCharacter::tomong, colour, RockExpression::none, std::nullopt};
+        EXPECT_EQ(RockAsset::menuBarIcon(look, 2.0), RockAsset::makeMenuBarIcon(*RockAsset::cached(art), 2.0))
+            << qPrintable(art);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 //   rock-art --sheet [DIR] OUT  write a contact sheet of the images in DIR to OUT
 //   rock-art --icons DIR OUT    the application icon at the hicolor sizes, from
 //                               DIR/tomong-all.png, as OUT/<N>x<N>/apps/tumbolt.png
+//   rock-art --tray-icons OUT   the stock looks' tray icons from the compiled-in
+//                               artwork, as OUT/<artwork>.png (Assets/TrayIcons)
 //
 // Everything is drawn with QPainter from fixed numbers; the output is the
 // same on every run.
@@ -894,6 +896,23 @@ int writeIcons(const QString &dir, const QString &out)
     return 0;
 }
 
+int writeTrayIcons(const QString &out)
+{
+    if (!QDir().mkpath(out)) {
+        std::fprintf(stderr, "rock-art: cannot create %s\n", qPrintable(out));
+        return 1;
+    }
+    for (const QString &name : RockAsset::menuBarIconArtwork()) {
+        const std::optional<QImage> art = RockAsset::cached(name);
+        const QString file = out + QStringLiteral("/") + name + QStringLiteral(".png");
+        if (!art || !RockAsset::makeMenuBarIcon(*art, 2.0).save(file)) {
+            std::fprintf(stderr, "rock-art: cannot write %s\n", qPrintable(file));
+            return 1;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -916,5 +935,7 @@ int main(int argc, char **argv)
         }
         return writeIcons(args[1], args[2]);
     }
+    if (!args.isEmpty() && args.first() == "--tray-icons")
+        return writeTrayIcons(args.size() > 1 ? args[1] : QStringLiteral("Assets/TrayIcons"));
     return writeAll(args.isEmpty() ? QStringLiteral("Assets/Tumbolts") : args.first());
 }

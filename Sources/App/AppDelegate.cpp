@@ -8,6 +8,7 @@
 #include "PanelPlacement.h"
 #include "PanelSize.h"
 #include "Platform/DesktopGeometry.h"
+#include "Platform/DisplayConnection.h"
 #include "Render/RockAsset.h"
 #include "Render/Theme.h"
 
@@ -23,14 +24,13 @@
 
 namespace {
 
-// Runs `apply` with the current value at once and again whenever `read`
-// gives a different value after one of the signals.
+// Runs `apply` whenever `read` gives a different value after one of the
+// signals; the current value counts as already applied.
 template <class T, class... Signals>
-void subscribe(AppState &state, QObject *context, std::function<T()> read, std::function<void(const T &)> apply,
-               Signals... signals)
+void follow(AppState &state, QObject *context, std::function<T()> read, std::function<void(const T &)> apply,
+            Signals... signals)
 {
     auto last = std::make_shared<T>(read());
-    apply(*last);
     auto deliver = [read, apply, last] {
         T value = read();
         if (value == *last)
@@ -39,6 +39,15 @@ void subscribe(AppState &state, QObject *context, std::function<T()> read, std::
         apply(value);
     };
     (QObject::connect(&state, signals, context, deliver), ...);
+}
+
+// As `follow`, and runs `apply` with the current value at once.
+template <class T, class... Signals>
+void subscribe(AppState &state, QObject *context, std::function<T()> read, std::function<void(const T &)> apply,
+               Signals... signals)
+{
+    apply(read());
+    follow<T>(state, context, std::move(read), std::move(apply), signals...);
 }
 
 QIcon trayIcon(const RockAppearance &appearance)
@@ -65,6 +74,18 @@ AppDelegate::~AppDelegate()
 
 void AppDelegate::applicationDidFinishLaunching(bool idleRock)
 {
+    m_statusItem = std::make_unique<TrayIcon>(trayIcon(m_state.appearance()));
+    connect(m_statusItem.get(), &TrayIcon::activationRequested, this, &AppDelegate::statusItemClicked);
+    // Recorded when the menu shows, however it opened: an SNI host opens the
+    // exported menu itself, without a click reaching us.
+    connect(m_statusItem.get(), &TrayIcon::menuOpened, this,
+            [this] { m_analytics.track(QStringLiteral("Status Menu Opened")); });
+    connect(m_statusItem.get(), &TrayIcon::quitChosen, this, &AppDelegate::quitApp);
+    m_statusItem->show();
+    // The dock request goes out now: the tray host docks the icon while the
+    // rest of the launch runs, not after it.
+    DisplayConnection::flush();
+
     m_analytics.start();
     m_state.syncAnalyticsProfile();
     m_analytics.setCurrentScreen(m_state.hasOnboarded() ? QStringLiteral("talk") : QStringLiteral("onboarding"));
@@ -75,15 +96,6 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
             applicationDidResignActive();
     });
 
-    m_statusItem = std::make_unique<TrayIcon>(trayIcon(m_state.appearance()));
-    connect(m_statusItem.get(), &TrayIcon::activationRequested, this, &AppDelegate::statusItemClicked);
-    // Recorded when the menu shows, however it opened: an SNI host opens the
-    // exported menu itself, without a click reaching us.
-    connect(m_statusItem.get(), &TrayIcon::menuOpened, this,
-            [this] { m_analytics.track(QStringLiteral("Status Menu Opened")); });
-    connect(m_statusItem.get(), &TrayIcon::quitChosen, this, &AppDelegate::quitApp);
-    m_statusItem->show();
-
     if (idleRock)
         m_idleRock = std::make_unique<IdleRockController>(m_state);
     subscribe();
@@ -92,7 +104,9 @@ void AppDelegate::applicationDidFinishLaunching(bool idleRock)
 void AppDelegate::subscribe()
 {
     using Appearance = RockAppearance;
-    ::subscribe<Appearance>(
+    // The icon was made from the current look when it was created: making it
+    // again is the dearest step of starting up.
+    ::follow<Appearance>(
         m_state, this, [this] { return m_state.appearance(); },
         [this](const Appearance &look) { m_statusItem->setIcon(trayIcon(look)); }, &AppState::selectedCharacterChanged,
         &AppState::rockColorChanged, &AppState::usesCustomRockChanged, &AppState::customRockShapeChanged,

@@ -1,6 +1,7 @@
 #include "Platform/DisplayConnection.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 
 #include <xcb/xcb.h>
@@ -36,4 +37,11 @@ DisplayConnection::Kind DisplayConnection::find(const QProcessEnvironment &envir
     if (!wayland.isEmpty() && qtSpeaksWayland())
         return Kind::wayland;
     return Kind::unreachable;
+}
+
+void DisplayConnection::flush()
+{
+    const auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t *connection = x11 ? x11->connection() : nullptr)
+        xcb_flush(connection);
 }

@@ -15,4 +15,9 @@ enum class Kind {
 };
 
 Kind find(const QProcessEnvironment &environment);
+
+// Sends what the application has queued for its X server now rather than
+// when the event loop next waits: a tray host can dock the icon meanwhile.
+// Does nothing on other platforms.
+void flush();
 } // namespace DisplayConnection

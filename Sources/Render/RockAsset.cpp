@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -32,8 +33,13 @@ std::optional<QImage> RockAsset::load(const QString &name)
 {
     const QString file = QStringLiteral("Assets/Tumbolts/") + name + QStringLiteral(".png");
     for (const QString &path : {QStringLiteral(":/") + file, QStringLiteral(TUMBOLT_SOURCE_DIR "/") + file}) {
+        if (!QFile::exists(path))
+            continue;
+        // Named as PNG: no image format plugin is loaded to guess it.
+        QImageReader reader(path, "png");
+        reader.setAutoDetectImageFormat(false);
         QImage image;
-        if (QFile::exists(path) && image.load(path) && !image.isNull())
+        if (reader.read(&image) && !image.isNull())
             return image;
     }
     return std::nullopt;
@@ -228,8 +234,42 @@ QImage RockAsset::lineArt(const QImage &image)
     return out;
 }
 
+namespace {
+
+// The artwork as decoded (32-bit with alpha, one pixel per point): its alpha
+// read in place, without first drawing it into a bitmap.
+std::optional<std::optional<QRect>> visibleRectInPlace(const QImage &image)
+{
+    if (image.devicePixelRatio() != 1.0
+        || (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
+        return std::nullopt;
+    int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && qAlpha(row[first]) < 11)
+            ++first;
+        if (first == image.width())
+            continue;
+        int last = image.width() - 1;
+        while (qAlpha(row[last]) < 11)
+            --last;
+        minX = std::min(minX, first);
+        maxX = std::max(maxX, last);
+        minY = std::min(minY, y);
+        maxY = y;
+    }
+    if (maxX < 0)
+        return std::optional<QRect>();
+    return std::optional<QRect>(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
+}
+
+} // namespace
+
 std::optional<QRect> RockAsset::visibleRect(const QImage &image)
 {
+    if (const auto inPlace = visibleRectInPlace(image))
+        return *inPlace;
     const std::optional<QImage> bitmap = rgbaBitmap(image);
     if (!bitmap)
         return std::nullopt;
@@ -301,11 +341,40 @@ QImage RockAsset::menuBarIcon(const RockAppearance &appearance, qreal devicePixe
         if (!rendered.isNull())
             return makeMenuBarIcon(rendered, devicePixelRatio);
     }
+    // Decoding the 512 px artwork was most of the time before the icon
+    // showed: a stock look's icon was made ahead by rock-art.
+    if (const std::optional<QImage> made =
+            bakedMenuBarIcon(assetName(appearance.color).value_or(QStringLiteral("tomong-all")), devicePixelRatio))
+        return *made;
     if (const std::optional<QString> name = assetName(appearance.color)) {
         if (const std::optional<QImage> own = cached(*name))
             return makeMenuBarIcon(*own, devicePixelRatio);
     }
     return makeMenuBarIcon(cached(QStringLiteral("tomong-all")).value_or(QImage()), devicePixelRatio);
+}
+
+QStringList RockAsset::menuBarIconArtwork()
+{
+    QStringList names{QStringLiteral("tomong-all")};
+    for (const RockColor color : allCases<RockColor>()) {
+        if (const std::optional<QString> name = assetName(color))
+            names.append(*name);
+    }
+    return names;
+}
+
+std::optional<QImage> RockAsset::bakedMenuBarIcon(const QString &artwork, qreal devicePixelRatio)
+{
+    if (devicePixelRatio != 2.0)
+        return std::nullopt;
+    QImageReader reader(QStringLiteral(":/Assets/TrayIcons/") + artwork + QStringLiteral(".png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    QImage image;
+    if (!reader.read(&image) || image.size() != QSize(44, 44))
+        return std::nullopt;
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(devicePixelRatio);
+    return image;
 }
 
 int RockAsset::recolorCount()

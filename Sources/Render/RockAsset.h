@@ -14,6 +14,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -41,6 +42,12 @@ const QImage &outlineHintImage();
 
 // The 22 × 22 pt tray icon for a look, at a device pixel ratio.
 QImage menuBarIcon(const RockAppearance &appearance, qreal devicePixelRatio);
+// The artwork the stock looks' tray icons are made from; `rock-art
+// --tray-icons` makes each ahead (at twice the density) into
+// Assets/TrayIcons/<name>.png, and a test holds them equal to makeMenuBarIcon.
+QStringList menuBarIconArtwork();
+// That icon made ahead, when there is one for the ratio.
+std::optional<QImage> bakedMenuBarIcon(const QString &artwork, qreal devicePixelRatio);
 
 // Pixel operations (exposed for tests).
 // The image drawn into a premultiplied RGBA bitmap of its own pixel size.
