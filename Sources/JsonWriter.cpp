@@ -115,12 +115,10 @@ void JsonWriter::value(QLatin1StringView text)
 void JsonWriter::value(const QUuid &id)
 {
     separate();
-    const uchar bytes[16] = {uchar(id.data1 >> 24), uchar(id.data1 >> 16), uchar(id.data1 >> 8),
-                             uchar(id.data1),       uchar(id.data2 >> 8),  uchar(id.data2),
-                             uchar(id.data3 >> 8),  uchar(id.data3),       id.data4[0],
-                             id.data4[1],           id.data4[2],           id.data4[3],
-                             id.data4[4],           id.data4[5],           id.data4[6],
-                             id.data4[7]};
+    const uchar bytes[16] = {uchar(id.data1 >> 24), uchar(id.data1 >> 16), uchar(id.data1 >> 8), uchar(id.data1),
+                             uchar(id.data2 >> 8),  uchar(id.data2),       uchar(id.data3 >> 8), uchar(id.data3),
+                             id.data4[0],           id.data4[1],           id.data4[2],          id.data4[3],
+                             id.data4[4],           id.data4[5],           id.data4[6],          id.data4[7]};
     char *p = reserve(38);
     *p++ = '"';
     for (int i = 0; i < 16; ++i) {

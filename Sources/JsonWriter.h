@@ -53,7 +53,11 @@ private:
     }
     void grow(qsizetype n);
     static char *escapeAscii(char c, char *p);
-    void put(char c) { *reserve(1) = c; ++m_cursor; }
+    void put(char c)
+    {
+        *reserve(1) = c;
+        ++m_cursor;
+    }
     void put(const char *text, qsizetype n)
     {
         std::memcpy(reserve(n), text, size_t(n));

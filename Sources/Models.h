@@ -95,16 +95,21 @@ enum class RockColor { original, black, red, orange, yellow, green, blue, pink }
 enum class RockExpression { none, smile, scary };
 
 // Raw values, all cases and the raw-value constructor of the enumerations.
-template <class E> const QList<E> &allCases();
-template <> const QList<TumboltCharacter> &allCases<TumboltCharacter>();
-template <> const QList<RockColor> &allCases<RockColor>();
-template <> const QList<RockExpression> &allCases<RockExpression>();
+template <class E>
+const QList<E> &allCases();
+template <>
+const QList<TumboltCharacter> &allCases<TumboltCharacter>();
+template <>
+const QList<RockColor> &allCases<RockColor>();
+template <>
+const QList<RockExpression> &allCases<RockExpression>();
 
 QString rawValue(TumboltCharacter value);
 QString rawValue(RockColor value);
 QString rawValue(RockExpression value);
 
-template <class E> std::optional<E> fromRawValue(QStringView raw)
+template <class E>
+std::optional<E> fromRawValue(QStringView raw)
 {
     for (E value : allCases<E>()) {
         if (rawValue(value) == raw)
@@ -134,8 +139,8 @@ struct Wish {
     QString text;
     Timestamp createdAt;
     std::optional<QList<DrawingStroke>> drawingStrokes; // present only for a drawn wish
-    double seed = 0;                                     // in [0, 1); drives the look
-    std::optional<RockAppearance> rock;                  // absent in old documents
+    double seed = 0;                                    // in [0, 1); drives the look
+    std::optional<RockAppearance> rock;                 // absent in old documents
 
     static inline const QString drawingText = QStringLiteral("그림 소원");
 

@@ -35,9 +35,8 @@ QList<int> RockPile::fillOrder(int n)
     QList<int> order(std::max(n, 0));
     std::iota(order.begin(), order.end(), 0);
     const double half = (n - 1) * 0.5;
-    std::stable_sort(order.begin(), order.end(), [half](int a, int b) {
-        return std::abs(a - half) < std::abs(b - half);
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [half](int a, int b) { return std::abs(a - half) < std::abs(b - half); });
     return order;
 }
 

@@ -48,8 +48,7 @@ QString TowerWeek::label(const QDateTime &now, const TowerCalendar &calendar) co
     }
 }
 
-TowerWeekSnapshot::TowerWeekSnapshot(const QList<Wish> &wishes,
-                                     const std::optional<QDateTime> &selectedWeekStart,
+TowerWeekSnapshot::TowerWeekSnapshot(const QList<Wish> &wishes, const std::optional<QDateTime> &selectedWeekStart,
                                      const QDateTime &now)
 {
     const TowerCalendar calendar = TowerCalendar::current();

@@ -41,8 +41,7 @@ QList<Rock> rocks()
                             i % 2 ? std::optional(outline(i % 4)) : std::nullopt};
         const double seed = std::fmod(i * 0.618034, 1.0);
         const qreal size = 66 + (i % 27);
-        list.append({RockImage{size, look, seed, true, i % 7 == 0},
-                     QPointF(60 + (i % 10) * 58, 40 + (i / 10) * 96)});
+        list.append({RockImage{size, look, seed, true, i % 7 == 0}, QPointF(60 + (i % 10) * 58, 40 + (i / 10) * 96)});
     }
     return list;
 }

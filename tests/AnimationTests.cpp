@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -62,7 +62,7 @@ struct SpringCase {
     double dampingFraction;
 };
 
-class SpringSolution : public ::testing::TestWithParam<SpringCase> {};
+class SpringSolution : public ::testing::TestWithParam<SpringCase> { };
 
 TEST_P(SpringSolution, StepResponseMatchesNumericIntegration)
 {
@@ -145,7 +145,7 @@ struct EaseCase {
     CubicBezier control; // the timing curve it should follow
 };
 
-class EaseCurve : public ::testing::TestWithParam<EaseCase> {};
+class EaseCurve : public ::testing::TestWithParam<EaseCase> { };
 
 TEST_P(EaseCurve, RunsFromZeroToOneMonotonically)
 {
@@ -193,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(Curves, EaseCurve,
                          ::testing::Values(EaseCase{"easeIn", Animation::easeIn(0.22), {0.42, 0, 1, 1}},
                                            EaseCase{"easeOut", Animation::easeOut(0.35), {0, 0, 0.58, 1}},
                                            EaseCase{"easeInOut", Animation::easeInOut(0.2), {0.42, 0, 0.58, 1}},
-                                           EaseCase{"linear", Animation::linear(0.5), {1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3}}),
+                                           EaseCase{
+                                               "linear", Animation::linear(0.5), {1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3}}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(EaseCurve, InOutIsSymmetricAboutItsMiddle)

@@ -1,7 +1,7 @@
 #include "Views/Talk/DrawingSubmitKey.h"
 
-#include "Views/Talk/DrawingWishCanvas.h"
 #include "QtTestApplication.h"
+#include "Views/Talk/DrawingWishCanvas.h"
 
 #include <QApplication>
 #include <QImage>

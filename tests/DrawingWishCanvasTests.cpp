@@ -1,7 +1,7 @@
 #include "Views/Talk/DrawingWishCanvas.h"
 
-#include "Render/DrawingWishRenderer.h"
 #include "QtTestApplication.h"
+#include "Render/DrawingWishRenderer.h"
 
 #include <QApplication>
 #include <QImage>

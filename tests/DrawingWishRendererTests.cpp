@@ -142,7 +142,8 @@ TEST(DrawingWishRendererTest, StrokesWithoutPointsAreSkippedAndContentNeedsAPoin
     const QList<DrawingStroke> strokes{DrawingStroke{}, stroke({{1, 1}}), DrawingStroke{}, stroke({{2, 2}, {3, 3}}),
                                        DrawingStroke{}};
     EXPECT_TRUE(DrawingWishRenderer::hasContent(strokes));
-    EXPECT_EQ(DrawingWishRenderer::nonEmpty(strokes), (QList<DrawingStroke>{stroke({{1, 1}}), stroke({{2, 2}, {3, 3}})}));
+    EXPECT_EQ(DrawingWishRenderer::nonEmpty(strokes),
+              (QList<DrawingStroke>{stroke({{1, 1}}), stroke({{2, 2}, {3, 3}})}));
     EXPECT_FALSE(DrawingWishRenderer::hasContent({DrawingStroke{}, DrawingStroke{}}));
     EXPECT_FALSE(DrawingWishRenderer::hasContent({}));
 }

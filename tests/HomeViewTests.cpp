@@ -15,8 +15,8 @@
 #include "Views/Tower/TowerView.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QDesktopServices>
+#include <QFile>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>

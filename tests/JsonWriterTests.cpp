@@ -58,8 +58,16 @@ TEST(JsonWriter, LoneSurrogateStillGivesValidJson)
 
 TEST(JsonWriter, NumbersRoundTripAndNeverBreakTheDocument)
 {
-    const double numbers[] = {0, -0.0, 1, 0.1, 1.0 / 3, 786297600.123456, -63113904000.0, 1e-300,
-                              std::numeric_limits<double>::max(), std::nextafter(1.0, 2.0)};
+    const double numbers[] = {0,
+                              -0.0,
+                              1,
+                              0.1,
+                              1.0 / 3,
+                              786297600.123456,
+                              -63113904000.0,
+                              1e-300,
+                              std::numeric_limits<double>::max(),
+                              std::nextafter(1.0, 2.0)};
     const QByteArray bytes = write([&](JsonWriter &json) {
         json.beginObject();
         json.key(QLatin1String("n"));

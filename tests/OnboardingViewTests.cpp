@@ -63,8 +63,8 @@ QList<QPointF> thinLoop()
 
 struct Expected {
     QString event;
-    QJsonObject properties;       // must be present with these values
-    QStringList absent = {};      // must not be present
+    QJsonObject properties;  // must be present with these values
+    QStringList absent = {}; // must not be present
 };
 
 } // namespace

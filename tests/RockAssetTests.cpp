@@ -12,10 +12,7 @@ namespace {
 
 class RockAssetTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        QtTestApplication::ensureWidgets();
-    }
+    static void SetUpTestSuite() { QtTestApplication::ensureWidgets(); }
 
     static QImage filled(int w, int h, QColor color)
     {
@@ -24,10 +21,7 @@ protected:
         return image;
     }
 
-    static QColor pixel(const QImage &image, int x, int y)
-    {
-        return QColor::fromRgba(image.pixel(x, y));
-    }
+    static QColor pixel(const QImage &image, int x, int y) { return QColor::fromRgba(image.pixel(x, y)); }
 };
 
 TEST_F(RockAssetTest, DominantColourCountsOnlyOpaqueSampledPixels)
@@ -58,16 +52,17 @@ TEST_F(RockAssetTest, RecolouringScalesByRedAndClipsAt255)
     ASSERT_TRUE(result);
     EXPECT_EQ(result->size(), grey.size());
     const QImage out = result->convertToFormat(QImage::Format_RGBA8888);
-    EXPECT_EQ(pixel(out, 5, 5), QColor(250, 236, 150));         // the body: exactly the target
-    EXPECT_EQ(pixel(out, 1, 1), QColor(255, 255, 191));         // 1.275 × target, clipped
-    EXPECT_EQ(pixel(out, 2, 1), QColor(125, 118, 75));          // half as bright
-    EXPECT_EQ(qAlpha(out.pixel(3, 1)), 0);                      // alpha kept
+    EXPECT_EQ(pixel(out, 5, 5), QColor(250, 236, 150)); // the body: exactly the target
+    EXPECT_EQ(pixel(out, 1, 1), QColor(255, 255, 191)); // 1.275 × target, clipped
+    EXPECT_EQ(pixel(out, 2, 1), QColor(125, 118, 75));  // half as bright
+    EXPECT_EQ(qAlpha(out.pixel(3, 1)), 0);              // alpha kept
 
     // An edge pixel, half covered and brighter than the body, stays a valid
     // premultiplied pixel: no channel above its alpha.
     QImage edge = filled(8, 8, QColor(200, 200, 200));
     edge.setPixelColor(4, 4, QColor(255, 255, 255, 128));
-    const QImage tinted = RockAsset::recolored(edge, QColor(250, 236, 150))->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage tinted =
+        RockAsset::recolored(edge, QColor(250, 236, 150))->convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const uchar *px = tinted.constScanLine(4) + 4 * 4;
     EXPECT_EQ(px[3], 128);
     for (int c = 0; c < 3; ++c)
@@ -208,8 +203,7 @@ TEST_F(RockAssetTest, MenuBarIconIsTrimmedScaledAndCentred)
     const RockAppearance red{TumboltCharacter::tomong, RockColor::red, RockExpression::none, std::nullopt};
     EXPECT_EQ(RockAsset::menuBarIcon(red, 2.0), RockAsset::makeMenuBarIcon(*RockAsset::cached("red"), 2.0));
     const RockAppearance original{};
-    EXPECT_EQ(RockAsset::menuBarIcon(original, 1.0),
-              RockAsset::makeMenuBarIcon(*RockAsset::cached("tomong-all"), 1.0));
+    EXPECT_EQ(RockAsset::menuBarIcon(original, 1.0), RockAsset::makeMenuBarIcon(*RockAsset::cached("tomong-all"), 1.0));
 }
 
 TEST_F(RockAssetTest, TrayIconsMadeAheadMatchTheArtwork)

@@ -33,7 +33,9 @@ QImage cracks(int stage, double seed)
 
 QImage burst(double seed, qreal progress)
 {
-    return draw([&](QPainter &p) { ShatterBurst{92, QColor(174, 220, 247), seed}.paint(p, QRectF(8, 8, 184, 184), progress); });
+    return draw([&](QPainter &p) {
+        ShatterBurst{92, QColor(174, 220, 247), seed}.paint(p, QRectF(8, 8, 184, 184), progress);
+    });
 }
 
 TEST(RockBreak, SameWishCracksAndBurstsTheSameWay)

@@ -169,9 +169,9 @@ TEST_F(RockDrawingCanvasTest, SamplesAreAtLeastTwoAndAHalfPointsApart)
         int moves;
         int kept;
     } cases[] = {
-        {1.0, 30, 11},  // every third: 0, 3, …, 30
-        {2.4, 12, 7},   // every second: 0, 4.8, …, 28.8
-        {2.5, 12, 13},  // exactly 2.5 apart is far enough
+        {1.0, 30, 11}, // every third: 0, 3, …, 30
+        {2.4, 12, 7},  // every second: 0, 4.8, …, 28.8
+        {2.5, 12, 13}, // exactly 2.5 apart is far enough
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.step);

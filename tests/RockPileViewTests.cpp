@@ -41,10 +41,7 @@ protected:
         pile->resize(size);
     }
 
-    void click(QPointF at)
-    {
-        QTest::mouseClick(pile.get(), Qt::LeftButton, {}, at.toPoint());
-    }
+    void click(QPointF at) { QTest::mouseClick(pile.get(), Qt::LeftButton, {}, at.toPoint()); }
 
     std::unique_ptr<RockPileView> pile;
 };
@@ -93,9 +90,9 @@ TEST_F(RockPileViewTest, TapsCountOnlyInsideTheInnerCircle)
         bool hits;
     };
     const Case cases[] = {
-        {{0, 0}, false, true},     {{32, 0}, false, true},   {{0, -32}, false, true},
-        {{35, 0}, false, false},   {{35, 0}, true, true},    {{24, 24}, false, false},
-        {{40, 40}, false, false},  {{40, 40}, true, false},  {{-23, 23}, false, true},
+        {{0, 0}, false, true},    {{32, 0}, false, true},  {{0, -32}, false, true},
+        {{35, 0}, false, false},  {{35, 0}, true, true},   {{24, 24}, false, false},
+        {{40, 40}, false, false}, {{40, 40}, true, false}, {{-23, 23}, false, true},
     };
     for (const Case &c : cases) {
         pile->setSelectedID(c.selected ? std::optional(only.id) : std::nullopt);

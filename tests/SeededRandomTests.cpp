@@ -29,8 +29,8 @@ TEST(SeededRandom, SameSeedSameSequenceOtherSeedOtherSequence)
 TEST(SeededRandom, AnySeedGivesNumbersInUnitRange)
 {
     // Seeds from a damaged document: huge, negative, not a number.
-    for (double seed : {0.0, 0.999999999, -0.5, 1e300, -1e300, 9.3e12,
-                        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+    for (double seed : {0.0, 0.999999999, -0.5, 1e300, -1e300, 9.3e12, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity()}) {
         SeededRandom random(seed);
         for (int i = 0; i < 1000; ++i) {
             const double x = random.next();

@@ -217,7 +217,9 @@ TEST_F(SketchMenuTest, SizeIsAtLeastTheMinimumHeight)
 {
     EXPECT_EQ(menu->sizeHint().height(), 34);
     EXPECT_EQ(menu->minimumSizeHint().height(), 34);
-    EXPECT_GE(menu->sizeHint().width(), menu->minimumSizeHint().width() + QFontMetrics(Theme::font(13, QFont::Normal)).horizontalAdvance("ORIGINAL"));
+    EXPECT_GE(menu->sizeHint().width(),
+              menu->minimumSizeHint().width()
+                  + QFontMetrics(Theme::font(13, QFont::Normal)).horizontalAdvance("ORIGINAL"));
 }
 
 TEST(MenuSwatch, IsAFullSizeDotOfTheBodyColour)

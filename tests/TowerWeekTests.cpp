@@ -60,9 +60,9 @@ TEST(TowerWeekLabel, RelativeTitlesThenDateRange)
         const char *title;
     };
     const Case cases[] = {
-        {QDate(2026, 12, 7), "이번 주 돌탑"},  {QDate(2026, 11, 30), "지난 주 돌탑"},
-        {QDate(2026, 11, 23), "2주 전 돌탑"},  {QDate(2026, 11, 16), "3주 전 돌탑"},
-        {QDate(2026, 11, 9), "한 달 전 돌탑"}, {QDate(2026, 11, 2), "11.02 - 11.08"},
+        {QDate(2026, 12, 7), "이번 주 돌탑"},   {QDate(2026, 11, 30), "지난 주 돌탑"},
+        {QDate(2026, 11, 23), "2주 전 돌탑"},   {QDate(2026, 11, 16), "3주 전 돌탑"},
+        {QDate(2026, 11, 9), "한 달 전 돌탑"},  {QDate(2026, 11, 2), "11.02 - 11.08"},
         {QDate(2026, 12, 14), "12.14 - 12.20"}, // a week after the current one
         {QDate(2025, 12, 29), "12.29 - 01.04"}, // across the new year
     };

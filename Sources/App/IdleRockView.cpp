@@ -17,9 +17,9 @@ IdleRockView::IdleRockView(AppState &state, IdleRockMetrics &metrics, IdleRockRo
     connect(&m_roll, &IdleRockRoll::degreesChanged, this, repaint);
     connect(&m_metrics, &IdleRockMetrics::rockSizeChanged, this, repaint);
     connect(&m_metrics, &IdleRockMetrics::paddingChanged, this, repaint);
-    for (auto changed : {&AppState::selectedCharacterChanged, &AppState::customRockShapeChanged,
-                         &AppState::usesCustomRockChanged, &AppState::rockColorChanged,
-                         &AppState::rockExpressionChanged})
+    for (auto changed :
+         {&AppState::selectedCharacterChanged, &AppState::customRockShapeChanged, &AppState::usesCustomRockChanged,
+          &AppState::rockColorChanged, &AppState::rockExpressionChanged})
         connect(&m_state, changed, this, &IdleRockView::refreshAppearance);
 }
 

@@ -32,7 +32,7 @@ QString SystemInfo::osVersion(const QString &kernelRelease)
 
 QString SystemInfo::osVersion()
 {
-    struct utsname name {};
+    struct utsname name { };
     if (::uname(&name) != 0)
         return osVersion(QString());
     return osVersion(QString::fromLocal8Bit(name.release));

@@ -50,8 +50,7 @@ Spring::State Spring::evolve(State start, double t) const
         const double decay = std::exp(-a * t);
         const double c = std::cos(wd * t);
         const double s = std::sin(wd * t);
-        return {decay * (x0 * c + (v0 + a * x0) / wd * s),
-                decay * (v0 * c - (a * v0 + w0 * w0 * x0) / wd * s)};
+        return {decay * (x0 * c + (v0 + a * x0) / wd * s), decay * (v0 * c - (a * v0 + w0 * w0 * x0) / wd * s)};
     }
     const double root = std::sqrt(zeta * zeta - 1);
     const double r1 = -w0 * (zeta - root); // the slow mode
@@ -166,15 +165,11 @@ namespace {
 CubicBezier curveFor(Animation::Curve curve)
 {
     switch (curve) {
-    case Animation::Curve::easeIn:
-        return {0.42, 0, 1, 1};
-    case Animation::Curve::easeOut:
-        return {0, 0, 0.58, 1};
-    case Animation::Curve::easeInOut:
-        return {0.42, 0, 0.58, 1};
+    case Animation::Curve::easeIn: return {0.42, 0, 1, 1};
+    case Animation::Curve::easeOut: return {0, 0, 0.58, 1};
+    case Animation::Curve::easeInOut: return {0.42, 0, 0.58, 1};
     case Animation::Curve::spring:
-    case Animation::Curve::linear:
-        break;
+    case Animation::Curve::linear: break;
     }
     return {1.0 / 3, 1.0 / 3, 2.0 / 3, 2.0 / 3}; // the straight line
 }

@@ -29,11 +29,8 @@ void Chevron::paint(QPainter &painter, QPointF topLeft, const QColor &color) con
 
     qreal angle = 0;
     switch (m_direction) {
-    case Direction::down:
-        break;
-    case Direction::up:
-        angle = 180;
-        break;
+    case Direction::down: break;
+    case Direction::up: angle = 180; break;
     case Direction::left:
         angle = 90; // clockwise on screen, where y grows downwards
         break;

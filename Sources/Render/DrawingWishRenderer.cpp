@@ -42,8 +42,8 @@ std::optional<QTransform> DrawingWishRenderer::fitTransform(const QSizeF &size) 
     }
     if (!any)
         return std::nullopt;
-    const QRectF box = QRectF(QPointF(minX, minY), QPointF(maxX, maxY))
-                           .adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth);
+    const QRectF box =
+        QRectF(QPointF(minX, minY), QPointF(maxX, maxY)).adjusted(-lineWidth, -lineWidth, lineWidth, lineWidth);
     if (!(box.width() > 0) || !(box.height() > 0))
         return std::nullopt;
     const qreal k = std::min({w / box.width(), h / box.height(), qreal(1)});

@@ -1,7 +1,7 @@
 #include "Render/RockBreak.h"
 
-#include "SeededRandom.h"
 #include "Render/Theme.h"
+#include "SeededRandom.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +11,7 @@
 
 namespace {
 constexpr double pi = std::numbers::pi;
-}
+} // namespace
 
 void RockCrackOverlay::paint(QPainter &painter, const QRectF &frame) const
 {
@@ -80,13 +80,13 @@ void ShatterBurst::paint(QPainter &painter, const QRectF &frame, qreal progress)
         const double angle = (i / 7.0 * 2) * pi + (random.next() - 0.5) * 0.7;
         const double distance = size * (random.next() * 0.5 + 0.35) * p;
         const double radius = (1 - p * 0.5) * size * (random.next() * 0.08 + 0.09);
-        const QPointF q(c.x() + std::cos(angle) * distance,
-                        c.y() + std::sin(angle) * distance + p * p * size * 0.35);
+        const QPointF q(c.x() + std::cos(angle) * distance, c.y() + std::sin(angle) * distance + p * p * size * 0.35);
         const double spin = p * 2.5 + angle;
         QPainterPath shard;
         for (int k = 0; k < 3; ++k) {
             const double corner = spin + k * 2 * pi / 3;
-            const QPointF point = q + QPointF(std::cos(corner), std::sin(corner)) * radius * (random.next() * 0.6 + 0.7);
+            const QPointF point =
+                q + QPointF(std::cos(corner), std::sin(corner)) * radius * (random.next() * 0.6 + 0.7);
             if (k == 0)
                 shard.moveTo(point);
             else

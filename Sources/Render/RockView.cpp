@@ -39,12 +39,13 @@ void drawFitted(QPainter &painter, const QImage &image, const QRectF &frame)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (pixels.width() > 0 && pixels.height() > 0 && pixels.width() < image.width() / 2) {
         // Rocks come in a handful of sizes: each scaled copy is made once.
-        const QByteArray key = "art|" + QByteArray::number(image.cacheKey()) + '|'
-            + QByteArray::number(pixels.width()) + 'x' + QByteArray::number(pixels.height());
+        const QByteArray key = "art|" + QByteArray::number(image.cacheKey()) + '|' + QByteArray::number(pixels.width())
+            + 'x' + QByteArray::number(pixels.height());
         const QImage *found = RockSpriteCache::find(key);
-        painter.drawImage(target, found ? *found
-                                        : RockSpriteCache::insert(key, image.scaled(pixels, Qt::IgnoreAspectRatio,
-                                                                                    Qt::SmoothTransformation)));
+        painter.drawImage(target,
+                          found ? *found
+                                : RockSpriteCache::insert(
+                                    key, image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     } else {
         painter.drawImage(target, image);
     }

@@ -54,8 +54,8 @@ void Theme::registerFonts()
     // program's mapped image, not copied onto the heap (3.5 MB).
     const QResource resource(QStringLiteral(":/font/NanumPen.ttf"));
     if (resource.isValid() && resource.compressionAlgorithm() == QResource::NoCompression) {
-        const QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()),
-                                                        qsizetype(resource.size()));
+        const QByteArray data =
+            QByteArray::fromRawData(reinterpret_cast<const char *>(resource.data()), qsizetype(resource.size()));
         if (QFontDatabase::addApplicationFontFromData(data) >= 0)
             return;
     }

@@ -5,8 +5,7 @@
 
 #include <QVBoxLayout>
 
-ZoomedRoot::ZoomedRoot(AppState &state, Analytics &analytics, const ScreenPresets &presets, qreal zoom,
-                       QWidget *parent)
+ZoomedRoot::ZoomedRoot(AppState &state, Analytics &analytics, const ScreenPresets &presets, qreal zoom, QWidget *parent)
     : QWidget(parent)
 {
     auto *layout = new QVBoxLayout(this);

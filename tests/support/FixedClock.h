@@ -9,8 +9,7 @@ class FixedClock {
 public:
     FixedClock(const QDateTime &now, const QTimeZone &zone);
     // Local wall time in `zoneId`, e.g. ("Europe/Berlin", 2024, 4, 1, 0, 0).
-    FixedClock(const char *zoneId, int year, int month, int day, int hour = 12, int minute = 0,
-               int second = 0);
+    FixedClock(const char *zoneId, int year, int month, int day, int hour = 12, int minute = 0, int second = 0);
     ~FixedClock();
     FixedClock(const FixedClock &) = delete;
     FixedClock &operator=(const FixedClock &) = delete;

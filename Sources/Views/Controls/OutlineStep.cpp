@@ -105,7 +105,7 @@ void OutlineStep::paintEvent(QPaintEvent *)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
     painter.setFont(Theme::caption());
     painter.setPen(Theme::inkSoft());
-    painter.drawText(QRectF(sidePadding, m_canvas->geometry().bottom() + 1 + padToHint, width() - 2 * sidePadding,
-                            hintHeight),
-                     Qt::AlignCenter, m_canvas->hint());
+    painter.drawText(
+        QRectF(sidePadding, m_canvas->geometry().bottom() + 1 + padToHint, width() - 2 * sidePadding, hintHeight),
+        Qt::AlignCenter, m_canvas->hint());
 }

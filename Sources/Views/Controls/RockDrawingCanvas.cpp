@@ -170,12 +170,8 @@ void RockDrawingCanvas::completeStroke()
         Q_EMIT draftChanged();
         setHint(acceptedHint);
         break;
-    case RockDrawing::Case::tooSmall:
-        setHint(tooSmallHint);
-        break;
-    case RockDrawing::Case::tooTight:
-        setHint(tooTightHint);
-        break;
+    case RockDrawing::Case::tooSmall: setHint(tooSmallHint); break;
+    case RockDrawing::Case::tooTight: setHint(tooTightHint); break;
     }
 }
 

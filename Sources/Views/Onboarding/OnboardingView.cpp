@@ -5,9 +5,9 @@
 #include "Clock.h"
 #include "Render/Animation.h"
 #include "Render/RockView.h"
+#include "Render/Theme.h"
 #include "Views/Controls/OutlineStep.h"
 #include "Views/Controls/PaintedButton.h"
-#include "Render/Theme.h"
 #include "Views/Controls/RockDrawingCanvas.h"
 
 #include <QAbstractButton>
@@ -246,8 +246,9 @@ void OnboardingView::layoutPages()
     m_drawnSlot->setGeometry(QRectF(rowLeft + slotWidth + slotSpacing, slotTop, slotWidth, slotHeight).toRect());
     const QSizeF redrawSize = Theme::secondaryButtonSize(redrawLabel);
     const qreal drawnCentre = rowLeft + slotWidth + slotSpacing + slotWidth / 2;
-    m_redrawButton->setGeometry(QRectF(std::round(drawnCentre - redrawSize.width() / 2), slotTop + slotHeight + slotToButton,
-                                       std::ceil(redrawSize.width()), std::ceil(redrawSize.height()))
+    m_redrawButton->setGeometry(QRectF(std::round(drawnCentre - redrawSize.width() / 2),
+                                       slotTop + slotHeight + slotToButton, std::ceil(redrawSize.width()),
+                                       std::ceil(redrawSize.height()))
                                     .toRect());
     const qreal takeHeight = std::ceil(Theme::primaryButtonHeight());
     m_takeButton->setGeometry(
@@ -308,8 +309,11 @@ void OnboardingView::paintSlot(QPainter &painter, const QRectF &rect, bool custo
     painter.rotate(slotRotation(custom));
     const QRectF frame(-slotRock / 2, -slotRock / 2, slotRock, slotRock);
     if (!custom) {
-        RockImage{slotRock, {TumboltCharacter::tomong, RockColor::original, RockExpression::none, std::nullopt},
-                  0.5, false, true}
+        RockImage{slotRock,
+                  {TumboltCharacter::tomong, RockColor::original, RockExpression::none, std::nullopt},
+                  0.5,
+                  false,
+                  true}
             .paintDirect(painter, frame);
     } else if (const std::optional<CustomRockShape> &shape = m_state.customRockShape()) {
         CustomRockView{*shape, RockColor::original, true, true}.paint(painter, frame);
@@ -356,10 +360,11 @@ void OnboardingView::setStep(Step step, bool animated)
 
 void OnboardingView::stepChanged()
 {
-    m_analytics.track(QStringLiteral("Onboarding Step Viewed"),
-                      {{QStringLiteral("step"), m_step == Step::drawing ? QStringLiteral("draw") : QStringLiteral("choose")},
-                       {QStringLiteral("redraw_count"), m_redrawCount},
-                       {QStringLiteral("seconds_since_start"), secondsSince(m_startedAt)}});
+    m_analytics.track(
+        QStringLiteral("Onboarding Step Viewed"),
+        {{QStringLiteral("step"), m_step == Step::drawing ? QStringLiteral("draw") : QStringLiteral("choose")},
+         {QStringLiteral("redraw_count"), m_redrawCount},
+         {QStringLiteral("seconds_since_start"), secondsSince(m_startedAt)}});
     if (m_state.isChoosingRock() != (m_step == Step::choose))
         m_state.setChoosingRock(m_step == Step::choose);
     updateSway();
@@ -417,9 +422,10 @@ void OnboardingView::redraw()
 {
     ++m_redrawCount;
     m_drawingStartedAt = Clock::now();
-    m_analytics.track(QStringLiteral("Rock Drawing Restarted"), {{QStringLiteral("context"), QStringLiteral("onboarding")},
-                                                                 {QStringLiteral("from"), QStringLiteral("choose")},
-                                                                 {QStringLiteral("redraw_count"), m_redrawCount}});
+    m_analytics.track(QStringLiteral("Rock Drawing Restarted"),
+                      {{QStringLiteral("context"), QStringLiteral("onboarding")},
+                       {QStringLiteral("from"), QStringLiteral("choose")},
+                       {QStringLiteral("redraw_count"), m_redrawCount}});
     clearDraft();
     setStep(Step::drawing, true);
 }

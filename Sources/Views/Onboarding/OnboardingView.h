@@ -110,9 +110,9 @@ private:
     QAbstractButton *m_redrawButton = nullptr;
     QAbstractButton *m_takeButton = nullptr;
 
-    AnimatedValue *m_stepFade = nullptr;     // 0 → 1 as the current step comes in
+    AnimatedValue *m_stepFade = nullptr;  // 0 → 1 as the current step comes in
     AnimatedValue *m_titleFade = nullptr; // 1 while the drafted title shows
-    AnimatedValue *m_sway = nullptr;         // degrees of the selected rock's sway
+    AnimatedValue *m_sway = nullptr;      // degrees of the selected rock's sway
     AnimatedValue *m_stockSelection = nullptr;
     AnimatedValue *m_drawnSelection = nullptr;
 };

@@ -1,13 +1,13 @@
 #include "Views/Tower/RockPileView.h"
 
-#include "RockPile.h"
 #include "Render/RockBreak.h"
 #include "Render/RockView.h"
 #include "Render/Theme.h"
+#include "RockPile.h"
 
 #include <QMouseEvent>
-#include <QPaintEvent>
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QSet>
 
@@ -47,8 +47,8 @@ QImage blurredAlpha(const QImage &image, int radius)
                 sum += line[size_t(std::clamp(x, 0, w - 1))];
             for (int x = 0; x < w; ++x) {
                 row[x] = average[size_t(sum)];
-                sum += line[size_t(std::clamp(x + radius + 1, 0, w - 1))]
-                    - line[size_t(std::clamp(x - radius, 0, w - 1))];
+                sum +=
+                    line[size_t(std::clamp(x + radius + 1, 0, w - 1))] - line[size_t(std::clamp(x - radius, 0, w - 1))];
             }
         }
         std::copy(bits, bits + stride * h, before.begin());

@@ -122,8 +122,8 @@ private:
     qreal selectedness(const QUuid &id) const;
     qreal vanishness(const QUuid &id) const;
     void paintRocks(QPainter &painter, const QPointF &bottom, const QRectF &visible) const;
-    void paintRock(QPainter &painter, const QPointF &bottom, const Wish &wish, const Placement &p,
-                   qreal spriteLean, qreal presence, const QRectF &visible) const;
+    void paintRock(QPainter &painter, const QPointF &bottom, const Wish &wish, const Placement &p, qreal spriteLean,
+                   qreal presence, const QRectF &visible) const;
     QImage crackImage(const Wish &wish, const Placement &p, qreal spriteLean, qreal density) const;
     QList<AnimatedValue *> motions() const;
 

@@ -60,8 +60,7 @@ void WishCard::wheelEvent(QWheelEvent *event)
         return QWidget::wheelEvent(event);
     layOut();
     const qreal room = std::max(0.0, m_layout.boundingRect().height() + 24 - height());
-    const qreal delta =
-        event->pixelDelta().isNull() ? event->angleDelta().y() / 120.0 * 22 : event->pixelDelta().y();
+    const qreal delta = event->pixelDelta().isNull() ? event->angleDelta().y() / 120.0 * 22 : event->pixelDelta().y();
     m_offset = std::clamp(m_offset - delta, 0.0, room);
     update();
     event->accept();
