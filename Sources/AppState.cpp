@@ -6,6 +6,7 @@
 #include "FastDocumentReader.h"
 #include "Platform/AppDirectories.h"
 #include "Platform/AtomicFile.h"
+#include "Platform/Console.h"
 #include "Platform/DocumentFile.h"
 #include "RockPile.h"
 #include "TowerWeek.h"
@@ -19,7 +20,6 @@
 #include <QSet>
 
 #include <algorithm>
-#include <cstdio>
 
 // MARK: The data document
 
@@ -202,16 +202,8 @@ bool AppState::reset()
 
 // MARK: Loading and saving
 
-namespace {
-// Messages for the one who started the program from a terminal; the panel
-// shows its own line for a failed save.
-void report(const QString &text)
-{
-    const QByteArray bytes = (QStringLiteral("tumbolt: ") + text + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
-}
-} // namespace
+// Messages for a terminal; the panel shows its own line for a failed save.
+using Console::report;
 
 void AppState::load()
 {
@@ -268,6 +260,11 @@ void AppState::persist()
             applySaveResult(result.generation, result.ok, result.error);
         });
     }
+    queueSave();
+}
+
+void AppState::queueSave()
+{
     // A shallow copy: the lists are shared until the next change detaches
     // them here, so the writer thread encodes a snapshot nobody modifies.
     m_writer->save([data = m_data] { return data.encoded(); });
@@ -280,7 +277,7 @@ bool AppState::finishSaving()
     DocumentWriter::Result result = m_writer->waitForWritten();
     applySaveResult(result.generation, result.ok, result.error);
     if (!result.ok && m_canPersist) {
-        m_writer->save([data = m_data] { return data.encoded(); });
+        queueSave();
         result = m_writer->waitForWritten();
         applySaveResult(result.generation, result.ok, result.error);
     }

@@ -171,6 +171,7 @@ Q_SIGNALS:
 private:
     void load();
     void persist();
+    void queueSave();
     // Every saved property: set, write the document, notify.
     template <class T>
     void assignSaved(T SaveData::*field, T value, void (AppState::*changed)());

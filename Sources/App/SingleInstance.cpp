@@ -1,5 +1,7 @@
 #include "App/SingleInstance.h"
 
+#include "Platform/Console.h"
+
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -87,13 +89,13 @@ int SingleInstance::lock(bool *held, QString *error) const
         code = errno;
     }
     if (fd < 0) {
-        *error = QString::fromLocal8Bit(std::strerror(code));
+        *error = Console::systemError(code);
         return -1;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
         return fd;
     *held = errno == EWOULDBLOCK;
-    *error = QString::fromLocal8Bit(std::strerror(errno));
+    *error = Console::systemError(errno);
     ::close(fd);
     return -1;
 }
@@ -130,14 +132,10 @@ bool SingleInstance::claim()
         }
         if (fd >= 0)
             ::close(fd);
-        error = QString::fromLocal8Bit(std::strerror(errno));
+        error = Console::systemError(errno);
     }
-    const QByteArray message =
-        (QStringLiteral("tumbolt: 잠금 파일을 쓸 수 없어요 (") + lockPath() + QStringLiteral(": ") + error
-         + QStringLiteral("). 두 번째 실행을 막을 수 없지만 그대로 켜요.\n"))
-            .toUtf8();
-    std::fwrite(message.constData(), 1, size_t(message.size()), stderr);
-    std::fflush(stderr);
+    Console::report(QStringLiteral("잠금 파일을 쓸 수 없어요 (") + lockPath() + QStringLiteral(": ") + error
+                    + QStringLiteral("). 두 번째 실행을 막을 수 없지만 그대로 켜요."));
     listen();
     return true;
 }

@@ -8,6 +8,7 @@
 #include "LaunchMode.h"
 #include "PanelSize.h"
 #include "Platform/AppDirectories.h"
+#include "Platform/Console.h"
 #include "Platform/DisplayConnection.h"
 #include "Platform/LoginItem.h"
 #include "Platform/TerminationSignals.h"
@@ -26,17 +27,7 @@
 
 #include <cstdio>
 
-namespace {
-
-// The messages are written as UTF-8, exactly as given, with no line end added.
-void write(FILE *stream, const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
-}
-
-} // namespace
+using Console::write;
 
 int Main::main(int argc, char **argv)
 {

@@ -1,5 +1,7 @@
 #include "Platform/AtomicFile.h"
 
+#include "Platform/Console.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
 
 bool writeAll(int fd, const char *data, qsizetype size)
 {
@@ -55,7 +52,7 @@ bool AtomicFile::write(const QString &path, const QByteArray &bytes, QString *er
 {
     auto fail = [&](int code, const QString &what) {
         if (error)
-            *error = what + QStringLiteral(": ") + systemError(code);
+            *error = what + QStringLiteral(": ") + Console::systemError(code);
         return false;
     };
     const QByteArray target = QFile::encodeName(path);

@@ -1,5 +1,7 @@
 #include "Platform/DocumentFile.h"
 
+#include "Platform/Console.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -10,12 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace {
-QString systemError(int code)
-{
-    return QString::fromLocal8Bit(std::strerror(code));
-}
-} // namespace
+using Console::systemError;
 
 DocumentFile::Contents DocumentFile::read(const QString &path, qint64 maxBytes)
 {

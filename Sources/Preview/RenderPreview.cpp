@@ -1,5 +1,7 @@
 #include "Preview/RenderPreview.h"
 
+#include "Platform/Console.h"
+
 #include "Analytics.h"
 #include "AppState.h"
 #include "Clock.h"
@@ -47,13 +49,6 @@ std::optional<long long> wholeInteger(const QString &text)
 RockAppearance stockAppearance(std::optional<CustomRockShape> shape = std::nullopt)
 {
     return {TumboltCharacter::tomong, RockColor::original, RockExpression::none, std::move(shape)};
-}
-
-void writeError(const QString &text)
-{
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
-    std::fflush(stderr);
 }
 
 } // namespace
@@ -172,7 +167,7 @@ bool savePng(const QImage &image, const QString &file)
 {
     if (image.save(file, "PNG"))
         return true;
-    writeError(QStringLiteral("could not write ") + file + QStringLiteral("\n"));
+    Console::write(stderr, QStringLiteral("could not write ") + file + QStringLiteral("\n"));
     return false;
 }
 
@@ -180,7 +175,7 @@ bool makeOutputFolder(const QString &directory)
 {
     if (QDir().mkpath(directory))
         return true;
-    writeError(QStringLiteral("could not create the folder ") + directory + QStringLiteral("\n"));
+    Console::write(stderr, QStringLiteral("could not create the folder ") + directory + QStringLiteral("\n"));
     return false;
 }
 } // namespace
@@ -496,7 +491,8 @@ bool RenderPreview::shootAll(const QString &directory)
             && ok;
     }
     if (ok)
-        writeError(QStringLiteral("shot %1 screens to ").arg(shots().size()) + directory + QStringLiteral("\n"));
+        Console::write(stderr,
+                       QStringLiteral("shot %1 screens to ").arg(shots().size()) + directory + QStringLiteral("\n"));
     return ok;
 }
 
@@ -540,6 +536,6 @@ bool RenderPreview::renderAll(const QString &directory)
     for (const Sheet &sheet : sheets())
         ok = save(sheet.size, sheet.paint, sheet.name, directory) && ok;
     if (ok)
-        writeError(QStringLiteral("rendered to ") + directory + QStringLiteral("\n"));
+        Console::write(stderr, QStringLiteral("rendered to ") + directory + QStringLiteral("\n"));
     return ok;
 }

@@ -234,56 +234,35 @@ QImage RockAsset::lineArt(const QImage &image)
     return out;
 }
 
-namespace {
-
-// The artwork as decoded (32-bit with alpha, one pixel per point): its alpha
-// read in place, without first drawing it into a bitmap.
-std::optional<std::optional<QRect>> visibleRectInPlace(const QImage &image)
+std::optional<QRect> RockAsset::visibleRect(const QImage &image)
 {
-    if (image.devicePixelRatio() != 1.0
-        || (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_ARGB32_Premultiplied))
+    // The artwork as decoded (32-bit with alpha, one pixel per point) is read
+    // in place; anything else is first drawn into a bitmap of its points.
+    const bool inPlace = image.devicePixelRatio() == 1.0
+        && (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+    std::optional<QImage> bitmap;
+    if (!inPlace && !(bitmap = rgbaBitmap(image)))
         return std::nullopt;
-    int minX = image.width(), minY = image.height(), maxX = -1, maxY = -1;
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+    const QImage &pixels = inPlace ? image : *bitmap;
+    const auto alpha = [inPlace](const uchar *row, int x) {
+        return inPlace ? qAlpha(reinterpret_cast<const QRgb *>(row)[x]) : int(row[4 * x + 3]);
+    };
+    const int width = pixels.width();
+    int minX = width, minY = pixels.height(), maxX = -1, maxY = -1;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar *row = pixels.constScanLine(y);
         int first = 0;
-        while (first < image.width() && qAlpha(row[first]) < 11)
+        while (first < width && alpha(row, first) < 11)
             ++first;
-        if (first == image.width())
+        if (first == width)
             continue;
-        int last = image.width() - 1;
-        while (qAlpha(row[last]) < 11)
+        int last = width - 1;
+        while (alpha(row, last) < 11)
             --last;
         minX = std::min(minX, first);
         maxX = std::max(maxX, last);
         minY = std::min(minY, y);
         maxY = y;
-    }
-    if (maxX < 0)
-        return std::optional<QRect>();
-    return std::optional<QRect>(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
-}
-
-} // namespace
-
-std::optional<QRect> RockAsset::visibleRect(const QImage &image)
-{
-    if (const auto inPlace = visibleRectInPlace(image))
-        return *inPlace;
-    const std::optional<QImage> bitmap = rgbaBitmap(image);
-    if (!bitmap)
-        return std::nullopt;
-    int minX = bitmap->width(), minY = bitmap->height(), maxX = -1, maxY = -1;
-    for (int y = 0; y < bitmap->height(); ++y) {
-        const uchar *p = bitmap->constScanLine(y);
-        for (int x = 0; x < bitmap->width(); ++x, p += 4) {
-            if (p[3] < 11)
-                continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
     }
     if (maxX < 0)
         return std::nullopt;

@@ -167,15 +167,21 @@ void HomeView::setScreen(Screen screen, const QString &entry)
         return;
     }
     const Screen previous = m_screen;
-    m_screenEntry = entry;
-    m_screen = screen;
-    if (m_isRedrawingRock && screen != Screen::customize)
-        m_isRedrawingRock = false;
+    enterScreen(screen, entry);
     showContent();
     updateChrome();
     if (m_hasAppeared)
         trackScreen(name(screen), name(previous));
     applyTallPanel();
+}
+
+void HomeView::enterScreen(Screen screen, const QString &entry)
+{
+    m_screenEntry = entry;
+    m_screen = screen;
+    // The redraw flow belongs to the customize screen.
+    if (m_isRedrawingRock && screen != Screen::customize)
+        m_isRedrawingRock = false;
 }
 
 void HomeView::setShowingSettings(bool showing, const QString &entry)
@@ -201,10 +207,7 @@ void HomeView::leaveSettingsFor(Screen screen, const QString &entry)
     // One view recorded: the screen the user lands on, never the one under
     // settings on the way.
     m_isShowingSettings = false;
-    m_screenEntry = entry;
-    m_screen = screen;
-    if (m_isRedrawingRock && screen != Screen::customize)
-        m_isRedrawingRock = false;
+    enterScreen(screen, entry);
     showContent();
     updateChrome();
     trackScreen(name(screen), QStringLiteral("settings"));

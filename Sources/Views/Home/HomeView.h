@@ -83,6 +83,7 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    void enterScreen(Screen screen, const QString &entry);
     void showContent();
     void layoutChildren();
     void updateChrome();
