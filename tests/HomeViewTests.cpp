@@ -17,7 +17,9 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFile>
+#include <QGuiApplication>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
@@ -456,6 +458,27 @@ TEST_F(HomeViewTest, TabsAndTheUpdateLinkChangeWithAnEaseInOut)
     EXPECT_EQ(homeLink->color(), Theme::mix(Theme::inkSoft(), Theme::ink(), ease.value(0.1)));
     link->step(0.2);
     EXPECT_EQ(homeLink->color(), Theme::ink());
+}
+
+// What the panel shows once settings open is what the settings paint: none
+// of the screen they were opened from stays behind them.
+TEST_F(HomeViewTest, SettingsCoverTheScreenTheyWereOpenedFrom)
+{
+    for (HomeView::Screen from : {HomeView::Screen::talk, HomeView::Screen::tower}) {
+        auto home = show();
+        home->setScreen(from, QStringLiteral("tab"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        QTest::mouseClick(home->settingsButton(), Qt::LeftButton);
+        ASSERT_TRUE(home->isShowingSettings());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const QImage painted = home->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown =
+            QGuiApplication::primaryScreen()->grabWindow(home->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), painted.size());
+        EXPECT_EQ(shown, painted) << "from screen " << int(from);
+    }
 }
 
 #include "HomeViewTests.moc"

@@ -78,7 +78,6 @@ SettingsView::SettingsView(AppState &state, Analytics &analytics, const QString 
     fill->addWidget(m_scroll);
 
     auto *content = new QWidget;
-    makeTransparent(content);
     auto *stack = new QVBoxLayout(content);
     stack->setContentsMargins(24, 14, 24, 16);
     stack->setSpacing(18);
@@ -140,6 +139,10 @@ SettingsView::SettingsView(AppState &state, Analytics &analytics, const QString 
     connect(m_loginSwitch, &QAbstractButton::clicked, this, &SettingsView::setLaunchAtLogin);
     stack->addStretch(1);
     m_scroll->setWidget(content);
+    // After setWidget, which turns on the widget's background fill: a filled
+    // yet unpainted page counts as opaque, and the screen the settings were
+    // opened from stayed on the panel under the rows.
+    makeTransparent(content);
 
     // Rows b and c follow the idle rock, dimmed while it is off.
     for (QWidget *row : {m_sizeRow, m_captureRow})
