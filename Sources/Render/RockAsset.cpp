@@ -5,23 +5,63 @@
 #include <QFile>
 #include <QHash>
 #include <QImageReader>
+#include <QMutex>
 #include <QPainter>
 
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <unordered_map>
 
 namespace {
 
-QHash<QString, QImage> &cache()
+// Decoded and derived artwork by name. Pile sprites are made on several
+// threads at once, so every look-up and store takes the lock; the work
+// between them does not.
+class ImageCache {
+public:
+    std::optional<QImage> find(const QString &name)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_images.constFind(name);
+        if (found == m_images.constEnd())
+            return std::nullopt;
+        return *found;
+    }
+
+    // The image kept under `name`: this one, or the one another thread
+    // stored first (so its cache key stays the one copies are keyed by).
+    QImage insert(const QString &name, const QImage &image)
+    {
+        const QMutexLocker lock(&m_mutex);
+        const auto found = m_images.constFind(name);
+        if (found != m_images.constEnd())
+            return *found;
+        m_images.insert(name, image);
+        return image;
+    }
+
+    void clear()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_images.clear();
+        m_images.squeeze();
+    }
+
+private:
+    QMutex m_mutex;
+    QHash<QString, QImage> m_images;
+};
+
+ImageCache &cache()
 {
-    static QHash<QString, QImage> images;
+    static ImageCache images;
     return images;
 }
 
-int &recolorCounter()
+std::atomic<int> &recolorCounter()
 {
-    static int count = 0;
+    static std::atomic<int> count = 0;
     return count;
 }
 
@@ -47,19 +87,17 @@ std::optional<QImage> RockAsset::load(const QString &name)
 
 std::optional<QImage> RockAsset::cached(const QString &name)
 {
-    const auto found = cache().constFind(name);
-    if (found != cache().constEnd())
-        return *found;
-    std::optional<QImage> image = load(name);
-    if (image)
-        cache().insert(name, *image);
-    return image;
+    if (std::optional<QImage> found = cache().find(name))
+        return found;
+    const std::optional<QImage> image = load(name);
+    if (!image)
+        return std::nullopt;
+    return cache().insert(name, *image);
 }
 
 void RockAsset::releaseCache()
 {
     cache().clear();
-    cache().squeeze();
 }
 
 std::optional<QImage> RockAsset::rgbaBitmap(const QImage &image)
@@ -143,8 +181,7 @@ QImage RockAsset::bodyImage(RockColor color)
     if (!reference)
         return *base;
     const QString key = QStringLiteral("tomong-body-") + *name;
-    const auto found = cache().constFind(key);
-    if (found != cache().constEnd())
+    if (std::optional<QImage> found = cache().find(key))
         return *found;
 
     QImage result = *base;
@@ -154,8 +191,7 @@ QImage RockAsset::bodyImage(RockColor color)
                 result = *recoloured;
         }
     }
-    cache().insert(key, result);
-    return result;
+    return cache().insert(key, result);
 }
 
 std::optional<QImage> RockAsset::mouthImage(RockExpression expression, RockColor color)
@@ -166,15 +202,12 @@ std::optional<QImage> RockAsset::mouthImage(RockExpression expression, RockColor
     if (color != RockColor::black)
         return cached(name);
     const QString key = name + QStringLiteral("-white");
-    const auto found = cache().constFind(key);
-    if (found != cache().constEnd())
-        return *found;
+    if (std::optional<QImage> found = cache().find(key))
+        return found;
     const std::optional<QImage> mouth = cached(name);
     if (!mouth)
         return std::nullopt;
-    const QImage white = outlined(*mouth, Qt::white, Qt::black);
-    cache().insert(key, white);
-    return white;
+    return cache().insert(key, outlined(*mouth, Qt::white, Qt::black));
 }
 
 namespace {
@@ -234,30 +267,30 @@ QImage RockAsset::lineArt(const QImage &image)
     return out;
 }
 
-std::optional<QRect> RockAsset::visibleRect(const QImage &image)
+std::optional<QRect> RockAsset::alphaBounds(const QImage &pixels, int threshold)
 {
-    // The artwork as decoded (32-bit with alpha, one pixel per point) is read
-    // in place; anything else is first drawn into a bitmap of its points.
-    const bool inPlace = image.devicePixelRatio() == 1.0
-        && (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
-    std::optional<QImage> bitmap;
-    if (!inPlace && !(bitmap = rgbaBitmap(image)))
-        return std::nullopt;
-    const QImage &pixels = inPlace ? image : *bitmap;
-    const auto alpha = [inPlace](const uchar *row, int x) {
-        return inPlace ? qAlpha(reinterpret_cast<const QRgb *>(row)[x]) : int(row[4 * x + 3]);
+    const bool narrow = pixels.format() == QImage::Format_Alpha8;
+    Q_ASSERT(narrow || pixels.depth() == 32);
+    // The alpha byte of a 32-bit pixel: the top of the word for Qt's ARGB
+    // formats, the last byte for RGBA8888.
+    const bool rgba =
+        pixels.format() == QImage::Format_RGBA8888 || pixels.format() == QImage::Format_RGBA8888_Premultiplied;
+    const auto alpha = [narrow, rgba](const uchar *row, int x) {
+        if (narrow)
+            return int(row[x]);
+        return rgba ? int(row[4 * x + 3]) : qAlpha(reinterpret_cast<const QRgb *>(row)[x]);
     };
     const int width = pixels.width();
     int minX = width, minY = pixels.height(), maxX = -1, maxY = -1;
     for (int y = 0; y < pixels.height(); ++y) {
         const uchar *row = pixels.constScanLine(y);
         int first = 0;
-        while (first < width && alpha(row, first) < 11)
+        while (first < width && alpha(row, first) <= threshold)
             ++first;
         if (first == width)
             continue;
         int last = width - 1;
-        while (alpha(row, last) < 11)
+        while (alpha(row, last) <= threshold)
             --last;
         minX = std::min(minX, first);
         maxX = std::max(maxX, last);
@@ -267,6 +300,18 @@ std::optional<QRect> RockAsset::visibleRect(const QImage &image)
     if (maxX < 0)
         return std::nullopt;
     return QRect(QPoint(minX, minY), QPoint(maxX, maxY));
+}
+
+std::optional<QRect> RockAsset::visibleRect(const QImage &image)
+{
+    // The artwork as decoded (32-bit with alpha, one pixel per point) is read
+    // in place; anything else is first drawn into a bitmap of its points.
+    const bool inPlace = image.devicePixelRatio() == 1.0
+        && (image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied);
+    std::optional<QImage> bitmap;
+    if (!inPlace && !(bitmap = rgbaBitmap(image)))
+        return std::nullopt;
+    return alphaBounds(inPlace ? image : *bitmap, 10);
 }
 
 QImage RockAsset::makeMenuBarIcon(const QImage &image, qreal devicePixelRatio)

@@ -63,6 +63,9 @@ QImage outlined(const QImage &image, const QColor &fill, const QColor &stroke);
 // Dark lines on a light or clear ground → a white mask of the lines: colours
 // inverted, then luminance taken as alpha.
 QImage lineArt(const QImage &image);
+// The bounds, in pixels, of the pixels whose alpha is above `threshold`, in a
+// 32-bit picture with alpha or an Alpha8 one; nothing when there are none.
+std::optional<QRect> alphaBounds(const QImage &pixels, int threshold);
 // The bounds of the pixels with alpha above 10; nothing when there are none.
 std::optional<QRect> visibleRect(const QImage &image);
 // The visible part trimmed of clear margins, scaled to touch the 22-pt

@@ -4,6 +4,7 @@
 #include "Render/Theme.h"
 
 #include <QHash>
+#include <QMutex>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +19,21 @@ QRectF fittedSquare(const QRectF &frame)
 {
     const qreal side = std::min(frame.width(), frame.height());
     return QRectF(frame.center().x() - side / 2, frame.center().y() - side / 2, side, side);
+}
+
+// `image` smoothly scaled to `pixels`, in its own format. Scaling converts
+// to premultiplied pixels first, the same for every size, and back after: a
+// tall pile scales each artwork to a dozen sizes, so the converted artwork is
+// kept beside the copies.
+QImage smoothScaled(const QByteArray &art, const QImage &image, QSize pixels)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        return image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QByteArray key = art + "|premultiplied";
+    const std::optional<QImage> found = RockSpriteCache::find(key);
+    const QImage source =
+        found ? *found : RockSpriteCache::insert(key, image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    return source.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(image.format());
 }
 
 // An image drawn aspect-fit in `frame` with a proper downscale: one bilinear
@@ -39,13 +55,11 @@ void drawFitted(QPainter &painter, const QImage &image, const QRectF &frame)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (pixels.width() > 0 && pixels.height() > 0 && pixels.width() < image.width() / 2) {
         // Rocks come in a handful of sizes: each scaled copy is made once.
-        const QByteArray key = "art|" + QByteArray::number(image.cacheKey()) + '|' + QByteArray::number(pixels.width())
-            + 'x' + QByteArray::number(pixels.height());
-        const QImage *found = RockSpriteCache::find(key);
-        painter.drawImage(target,
-                          found ? *found
-                                : RockSpriteCache::insert(
-                                    key, image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        const QByteArray art = "art|" + QByteArray::number(image.cacheKey());
+        const QByteArray key =
+            art + '|' + QByteArray::number(pixels.width()) + 'x' + QByteArray::number(pixels.height());
+        const std::optional<QImage> found = RockSpriteCache::find(key);
+        painter.drawImage(target, found ? *found : RockSpriteCache::insert(key, smoothScaled(art, image, pixels)));
     } else {
         painter.drawImage(target, image);
     }
@@ -140,6 +154,8 @@ qreal RockImage::spriteSide() const
 
 namespace {
 
+// Shared by every rock drawn. Pile sprites are made on several threads at
+// once, so every look-up and store takes the lock; the drawing does not.
 class SpriteCache {
 public:
     static SpriteCache &instance()
@@ -148,21 +164,24 @@ public:
         return cache;
     }
 
-    const QImage *find(const QByteArray &key)
+    std::optional<QImage> find(const QByteArray &key)
     {
+        const QMutexLocker lock(&m_mutex);
         const auto it = m_index.find(key);
         if (it == m_index.end())
-            return nullptr;
+            return std::nullopt;
         m_order.splice(m_order.begin(), m_order, *it);
-        return &(*it)->second;
+        return (*it)->second;
     }
 
-    const QImage &insert(const QByteArray &key, QImage image)
+    // The image kept under `key`: this one, or the one another thread
+    // stored first (equal keys hold equal pictures).
+    QImage insert(const QByteArray &key, QImage image)
     {
+        const QMutexLocker lock(&m_mutex);
         if (const auto it = m_index.find(key); it != m_index.end()) {
-            m_bytes -= (*it)->second.sizeInBytes();
-            m_order.erase(*it);
-            m_index.erase(it);
+            m_order.splice(m_order.begin(), m_order, *it);
+            return (*it)->second;
         }
         m_bytes += image.sizeInBytes();
         m_order.emplace_front(key, std::move(image));
@@ -178,19 +197,29 @@ public:
 
     void clear()
     {
+        const QMutexLocker lock(&m_mutex);
         m_order.clear();
         m_index.clear();
         m_bytes = 0;
     }
 
-    qsizetype count() const { return qsizetype(m_order.size()); }
-    qsizetype bytes() const { return m_bytes; }
+    qsizetype count()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return qsizetype(m_order.size());
+    }
+    qsizetype bytes()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_bytes;
+    }
 
     // A tall week of rocks at twice the pixel density, with room to spare.
     static constexpr qsizetype limit = 48 * 1024 * 1024;
 
 private:
     using Entry = std::pair<QByteArray, QImage>;
+    QMutex m_mutex;
     std::list<Entry> m_order;
     QHash<QByteArray, std::list<Entry>::iterator> m_index;
     qsizetype m_bytes = 0;
@@ -225,7 +254,7 @@ QImage RockImage::sprite(qreal devicePixelRatio, qreal extraRotation) const
 {
     const QByteArray key = spriteKey(devicePixelRatio, extraRotation);
     SpriteCache &cache = SpriteCache::instance();
-    if (const QImage *found = cache.find(key))
+    if (std::optional<QImage> found = cache.find(key))
         return *found;
     return cache.insert(key, RockSpriteCache::trimmed(renderSprite(devicePixelRatio, extraRotation)));
 }
@@ -264,7 +293,7 @@ void RockImage::paint(QPainter &painter, const QPointF &center, qreal extraRotat
     RockSpriteCache::drawTrimmed(painter, QRectF(center.x() - side / 2, center.y() - side / 2, side, side), image);
 }
 
-const QImage *RockSpriteCache::find(const QByteArray &key)
+std::optional<QImage> RockSpriteCache::find(const QByteArray &key)
 {
     return SpriteCache::instance().find(key);
 }
@@ -276,28 +305,16 @@ QImage RockSpriteCache::insert(const QByteArray &key, QImage image)
 
 QImage RockSpriteCache::trimmed(const QImage &sprite)
 {
-    const int width = sprite.width(), height = sprite.height();
-    int minX = width, minY = height, maxX = -1, maxY = -1;
-    for (int y = 0; y < height; ++y) {
-        const auto *row = reinterpret_cast<const QRgb *>(sprite.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
-            if (qAlpha(row[x]) == 0)
-                continue;
-            minX = std::min(minX, x);
-            maxX = std::max(maxX, x);
-            minY = std::min(minY, y);
-            maxY = std::max(maxY, y);
-        }
-    }
-    if (maxX < 0) {
+    const std::optional<QRect> bounds = RockAsset::alphaBounds(sprite, 0);
+    if (!bounds) {
         QImage none(1, 1, QImage::Format_ARGB32_Premultiplied);
         none.fill(Qt::transparent);
         none.setDevicePixelRatio(sprite.devicePixelRatio());
         return none;
     }
-    QImage cut = sprite.copy(QRect(QPoint(minX, minY), QPoint(maxX, maxY)));
+    QImage cut = sprite.copy(*bounds);
     cut.setDevicePixelRatio(sprite.devicePixelRatio());
-    cut.setOffset(QPoint(minX, minY));
+    cut.setOffset(bounds->topLeft());
     return cut;
 }
 

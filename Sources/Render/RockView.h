@@ -14,6 +14,8 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <optional>
+
 class QPainter;
 
 // The user's outline in the largest square of `frame`, filled and stroked
@@ -81,9 +83,9 @@ struct RockImage {
 };
 
 // The cache behind RockImage::sprite, shared by every rock drawn; bounded by
-// memory, least recently used sprites go first.
+// memory, least recently used sprites go first. Safe to use from any thread.
 namespace RockSpriteCache {
-const QImage *find(const QByteArray &key);
+std::optional<QImage> find(const QByteArray &key);
 QImage insert(const QByteArray &key, QImage image);
 // A sprite cut to its visible pixels; QImage::offset() keeps where the cut
 // starts (in pixels), so blits stay in place and skip the clear margins.

@@ -1,7 +1,6 @@
 #include "Views/Tower/RockPileView.h"
 
 #include "Render/RockBreak.h"
-#include "Render/RockView.h"
 #include "Render/Theme.h"
 #include "RockPile.h"
 
@@ -15,126 +14,6 @@
 #include <cmath>
 #include <functional>
 #include <utility>
-#include <vector>
-
-namespace {
-
-// A box blur of the alpha channel, three passes, close to a Gaussian. Each
-// pass runs along the rows, then down the columns; the columns are done a row
-// at a time with a running sum per column, which walks memory in order.
-QImage blurredAlpha(const QImage &image, int radius)
-{
-    QImage alpha = image.convertToFormat(QImage::Format_Alpha8);
-    if (radius <= 0)
-        return alpha;
-    const int w = alpha.width(), h = alpha.height();
-    const qsizetype stride = alpha.bytesPerLine();
-    uchar *bits = alpha.bits();
-    const int span = 2 * radius + 1;
-    // The window's average by table: a division per pixel was most of the cost.
-    std::vector<uchar> average(size_t(255 * span + 1));
-    for (size_t sum = 0; sum < average.size(); ++sum)
-        average[sum] = uchar(int(sum) / span);
-    std::vector<int> line(size_t(std::max(w, h)));
-    std::vector<uchar> before(size_t(stride) * size_t(h));
-    std::vector<int> sums(static_cast<size_t>(w));
-    for (int pass = 0; pass < 3; ++pass) {
-        for (int y = 0; y < h; ++y) {
-            uchar *row = bits + y * stride;
-            std::copy(row, row + w, line.begin());
-            int sum = 0;
-            for (int x = -radius; x <= radius; ++x)
-                sum += line[size_t(std::clamp(x, 0, w - 1))];
-            for (int x = 0; x < w; ++x) {
-                row[x] = average[size_t(sum)];
-                sum +=
-                    line[size_t(std::clamp(x + radius + 1, 0, w - 1))] - line[size_t(std::clamp(x - radius, 0, w - 1))];
-            }
-        }
-        std::copy(bits, bits + stride * h, before.begin());
-        const auto source = [&](int y) { return before.data() + std::clamp(y, 0, h - 1) * stride; };
-        std::fill(sums.begin(), sums.end(), 0);
-        for (int y = -radius; y <= radius; ++y) {
-            const uchar *row = source(y);
-            for (int x = 0; x < w; ++x)
-                sums[size_t(x)] += row[x];
-        }
-        for (int y = 0; y < h; ++y) {
-            uchar *out = bits + y * stride;
-            const uchar *enter = source(y + radius + 1);
-            const uchar *leave = source(y - radius);
-            for (int x = 0; x < w; ++x) {
-                out[x] = average[size_t(sums[size_t(x)])];
-                sums[size_t(x)] += enter[x] - leave[x];
-            }
-        }
-    }
-    return alpha;
-}
-
-// The rock as the pile shows it: shaded from above inside its silhouette,
-// leaning, with its soft shadow under it. Made once per look, seat lean and
-// pixel density.
-QImage pileSprite(const RockImage &rock, qreal lean, qreal dpr)
-{
-    const QByteArray key = rock.spriteKey(dpr) + "|pile|" + QByteArray::number(qlonglong(std::lround(lean * 4)));
-    if (const QImage *found = RockSpriteCache::find(key))
-        return *found;
-
-    const qreal side = rock.spriteSide();
-    const qreal size = rock.size;
-    QImage shaded = rock.renderSprite(dpr);
-    {
-        QPainter painter(&shaded);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-        const QRectF square((side - size) / 2, (side - size) / 2, size, size);
-        QLinearGradient gradient(square.topLeft(), square.bottomLeft());
-        QColor top = Theme::paper();
-        top.setAlphaF(0.28);
-        QColor bottom = Theme::ink();
-        bottom.setAlphaF(0.1);
-        gradient.setColorAt(0, top);
-        gradient.setColorAt(0.45, Qt::transparent);
-        gradient.setColorAt(1, bottom);
-        painter.fillRect(QRectF(0, 0, side, side), gradient);
-    }
-
-    QImage leaning(shaded.size(), QImage::Format_ARGB32_Premultiplied);
-    leaning.setDevicePixelRatio(dpr);
-    leaning.fill(Qt::transparent);
-    {
-        QPainter painter(&leaning);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.translate(side / 2, side / 2);
-        painter.rotate(std::lround(lean * 4) / 4.0);
-        painter.drawImage(QPointF(-side / 2, -side / 2), shaded);
-    }
-
-    QImage sprite(leaning.size(), QImage::Format_ARGB32_Premultiplied);
-    sprite.setDevicePixelRatio(dpr);
-    sprite.fill(Qt::transparent);
-    {
-        const QImage shadowMask = blurredAlpha(leaning, int(std::lround(size * 0.035 * dpr)));
-        QImage shadow(leaning.size(), QImage::Format_ARGB32_Premultiplied);
-        shadow.setDevicePixelRatio(dpr);
-        QColor ink = Theme::ink();
-        ink.setAlphaF(0.15);
-        shadow.fill(ink);
-        QPainter tint(&shadow);
-        tint.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        QImage mask = shadowMask.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        mask.setDevicePixelRatio(dpr);
-        tint.drawImage(QPointF(0, 0), mask);
-        tint.end();
-
-        QPainter painter(&sprite);
-        painter.drawImage(QPointF(0, size * 0.055), shadow);
-        painter.drawImage(QPointF(0, 0), leaning);
-    }
-    return RockSpriteCache::insert(key, RockSpriteCache::trimmed(sprite));
-}
-
-} // namespace
 
 RockPileView::RockPileView(QWidget *parent)
     : QWidget(parent)
@@ -449,51 +328,60 @@ QImage RockPileView::crackImage(const Wish &wish, const Placement &p, qreal spri
     return m_crackImage;
 }
 
-void RockPileView::paintRock(QPainter &painter, const QPointF &bottom, const Wish &wish, const Placement &p,
-                             qreal spriteLean, qreal presence, const QRectF &visible) const
+std::optional<PileSprite> RockPileView::spriteOf(const Drawn &rock, const QPointF &bottom, qreal dpr,
+                                                 const QRectF &visible) const
 {
+    const Placement &p = rock.placement;
+    if (p.opacity <= 0)
+        return std::nullopt;
+    const RockImage image{p.size, lookOf(*rock.wish), rock.wish->seed, true, p.showsFace};
+    const QPointF centre = bottom + QPointF(p.center.x(), -p.center.y());
+    // A turned sprite reaches at most √2 × half its side; the wobble adds.
+    const qreal reach = (image.spriteSide() * 0.71 + std::abs(p.shake)) * p.scale;
+    if (!visible.intersects(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach)))
+        return std::nullopt;
+    // The opened rock gets a sprite made for its larger size.
+    return PileSprite{image, rock.spriteLean, dpr * (m_selectedID == rock.wish->id ? 1.14 : 1.0)};
+}
+
+void RockPileView::paintRock(QPainter &painter, const QPointF &bottom, const Drawn &rock, const QRectF &visible) const
+{
+    const Wish &wish = *rock.wish;
+    const Placement &p = rock.placement;
     const QPointF centre = bottom + QPointF(p.center.x(), -p.center.y());
     const bool breaking = m_breakingID == wish.id;
 
-    if (p.opacity > 0) {
-        const RockImage rock{p.size, lookOf(wish), wish.seed, true, p.showsFace};
-        const qreal side = rock.spriteSide();
-        // A turned sprite reaches at most √2 × half its side; the wobble adds.
-        const qreal reach = (side * 0.71 + std::abs(p.shake)) * p.scale;
-        if (visible.intersects(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach))) {
-            const qreal dpr = RockImage::deviceScale(painter);
-            // The opened rock gets a sprite made for its larger size.
-            const qreal density = dpr * (m_selectedID == wish.id ? 1.14 : 1.0);
-            const qreal turn = p.lean - spriteLean;
-            painter.save();
-            painter.setOpacity(painter.opacity() * p.opacity);
-            painter.translate(centre);
-            if (p.scale != 1)
-                painter.scale(p.scale, p.scale);
-            if (p.shake != 0)
-                painter.translate(p.shake, 0);
-            if (std::abs(turn) > 0.01)
-                painter.rotate(turn);
-            // Plain blits stay unfiltered (fast); scaled or turned ones smooth.
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, p.scale != 1 || std::abs(turn) > 0.01);
-            const QRectF canvas(-side / 2, -side / 2, side, side);
-            RockSpriteCache::drawTrimmed(painter, canvas, pileSprite(rock, spriteLean, density));
-            if (breaking && m_crackStage >= 1) {
-                painter.rotate(spriteLean);
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.drawImage(canvas, crackImage(wish, p, spriteLean, density));
-            }
-            painter.restore();
+    if (const std::optional<PileSprite> sprite = spriteOf(rock, bottom, RockImage::deviceScale(painter), visible)) {
+        const qreal side = sprite->rock.spriteSide();
+        const qreal turn = p.lean - rock.spriteLean;
+        painter.save();
+        painter.setOpacity(painter.opacity() * p.opacity);
+        painter.translate(centre);
+        if (p.scale != 1)
+            painter.scale(p.scale, p.scale);
+        if (p.shake != 0)
+            painter.translate(p.shake, 0);
+        if (std::abs(turn) > 0.01)
+            painter.rotate(turn);
+        // Plain blits stay unfiltered (fast); scaled or turned ones smooth.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, p.scale != 1 || std::abs(turn) > 0.01);
+        const QRectF canvas(-side / 2, -side / 2, side, side);
+        RockSpriteCache::drawTrimmed(painter, canvas, sprite->cached());
+        if (breaking && m_crackStage >= 1) {
+            painter.rotate(rock.spriteLean);
+            painter.setRenderHint(QPainter::SmoothPixmapTransform);
+            painter.drawImage(canvas, crackImage(wish, p, rock.spriteLean, sprite->density));
         }
+        painter.restore();
     }
 
-    if (breaking && m_isShattering && presence > 0) {
-        const qreal reach = p.size * presence;
+    if (breaking && m_isShattering && rock.presence > 0) {
+        const qreal reach = p.size * rock.presence;
         if (visible.intersects(QRectF(centre.x() - reach, centre.y() - reach, 2 * reach, 2 * reach))) {
             painter.save();
             painter.translate(centre);
-            painter.scale(presence, presence);
-            painter.setOpacity(painter.opacity() * std::min(presence, 1.0));
+            painter.scale(rock.presence, rock.presence);
+            painter.setOpacity(painter.opacity() * std::min(rock.presence, 1.0));
             ShatterBurst{p.size, body(lookOf(wish).color), wish.seed}.paint(
                 painter, QRectF(-p.size, -p.size, 2 * p.size, 2 * p.size), burstProgress());
             painter.restore();
@@ -503,24 +391,36 @@ void RockPileView::paintRock(QPainter &painter, const QPointF &bottom, const Wis
 
 void RockPileView::paintRocks(QPainter &painter, const QPointF &bottom, const QRectF &visible) const
 {
-    for (const PileTransition::Leaving &l : m_transition.leaving(m_layout->value()))
-        paintRock(painter, bottom, l.wish, l.placement, l.spriteLean, l.presence, visible);
+    const QList<PileTransition::Leaving> leaving = m_transition.leaving(m_layout->value());
+    std::vector<Drawn> rocks;
+    rocks.reserve(size_t(leaving.size() + m_wishes.size()));
+    for (const PileTransition::Leaving &l : leaving)
+        rocks.push_back({&l.wish, l.placement, l.spriteLean, l.presence});
+    const auto add = [&](int i) {
+        Drawn rock{&m_wishes[i]};
+        rock.placement = displayed(i, &rock.spriteLean, &rock.presence);
+        rocks.push_back(rock);
+    };
     // Later rocks cover earlier ones; the opened rock covers all.
     int selected = -1;
     for (int i = 0; i < m_wishes.size(); ++i) {
-        if (m_selectedID == m_wishes[i].id) {
+        if (m_selectedID == m_wishes[i].id)
             selected = i;
-            continue;
-        }
-        qreal spriteLean = 0, presence = 1;
-        const Placement p = displayed(i, &spriteLean, &presence);
-        paintRock(painter, bottom, m_wishes[i], p, spriteLean, presence, visible);
+        else
+            add(i);
     }
-    if (selected >= 0) {
-        qreal spriteLean = 0, presence = 1;
-        const Placement p = displayed(selected, &spriteLean, &presence);
-        paintRock(painter, bottom, m_wishes[selected], p, spriteLean, presence, visible);
+    if (selected >= 0)
+        add(selected);
+
+    const qreal dpr = RockImage::deviceScale(painter);
+    std::vector<PileSprite> sprites;
+    for (const Drawn &rock : rocks) {
+        if (std::optional<PileSprite> sprite = spriteOf(rock, bottom, dpr, visible))
+            sprites.push_back(std::move(*sprite));
     }
+    PileSprite::makeMissing(sprites);
+    for (const Drawn &rock : rocks)
+        paintRock(painter, bottom, rock, visible);
 }
 
 void RockPileView::paintPile(QPainter &painter, const QPointF &bottom) const

@@ -11,11 +11,12 @@
 // Each rock is a cached sprite (rock, shading, lean and shadow baked in), so
 // a frame is a series of blits; animated scales and angles are painter
 // transforms over those sprites, and rocks outside the painted area are
-// skipped.
+// skipped. The sprites a frame lacks are made side by side before it paints.
 
 #include "Models.h"
 #include "PileTransition.h"
 #include "Render/Animation.h"
+#include "Render/PileSprite.h"
 
 #include <QHash>
 #include <QImage>
@@ -23,6 +24,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <vector>
 
 class AnimatedValue;
 
@@ -121,9 +123,18 @@ private:
     Placement displayed(int index, qreal *spriteLean = nullptr, qreal *presence = nullptr) const;
     qreal selectedness(const QUuid &id) const;
     qreal vanishness(const QUuid &id) const;
+    // One rock as a frame draws it.
+    struct Drawn {
+        const Wish *wish = nullptr;
+        Placement placement;
+        qreal spriteLean = 0;
+        qreal presence = 1;
+    };
     void paintRocks(QPainter &painter, const QPointF &bottom, const QRectF &visible) const;
-    void paintRock(QPainter &painter, const QPointF &bottom, const Wish &wish, const Placement &p, qreal spriteLean,
-                   qreal presence, const QRectF &visible) const;
+    // The sprite a rock is drawn with, when any of it can show in `visible`.
+    std::optional<PileSprite> spriteOf(const Drawn &rock, const QPointF &bottom, qreal dpr,
+                                       const QRectF &visible) const;
+    void paintRock(QPainter &painter, const QPointF &bottom, const Drawn &rock, const QRectF &visible) const;
     QImage crackImage(const Wish &wish, const Placement &p, qreal spriteLean, qreal density) const;
     QList<AnimatedValue *> motions() const;
 
