@@ -41,13 +41,12 @@ protected:
 TEST_F(PileSpriteTest, MadeSideBySideTheyAreWhatTheUiThreadMakes)
 {
     const std::vector<PileSprite> sprites = pile();
-    PileSprite::makeMissing(sprites);
-    for (const PileSprite &sprite : sprites) {
-        const std::optional<QImage> stored = RockSpriteCache::find(sprite.key());
-        ASSERT_TRUE(stored) << sprite.key().constData();
-        const QImage here = sprite.make();
-        EXPECT_EQ(*stored, here) << sprite.key().constData();
-        EXPECT_EQ(stored->offset(), here.offset()) << sprite.key().constData();
+    const std::vector<QImage> images = PileSprite::cachedAll(sprites);
+    ASSERT_EQ(images.size(), sprites.size());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const QImage here = sprites[i].make();
+        EXPECT_EQ(images[i], here) << sprites[i].key().constData();
+        EXPECT_EQ(images[i].offset(), here.offset()) << sprites[i].key().constData();
     }
 }
 
@@ -56,17 +55,21 @@ TEST_F(PileSpriteTest, EachMissingSpriteIsMadeOnceAndKept)
     std::vector<PileSprite> sprites = pile();
     // The same sprite asked for twice, and one already made, are made once.
     sprites.push_back(sprites.front());
-    const QImage first = sprites[1].cached();
-    PileSprite::makeMissing(sprites);
-    const std::optional<QImage> kept = RockSpriteCache::find(sprites[1].key());
-    ASSERT_TRUE(kept);
-    EXPECT_EQ(kept->cacheKey(), first.cacheKey());
-    for (const PileSprite &sprite : sprites)
-        EXPECT_TRUE(RockSpriteCache::find(sprite.key())) << sprite.key().constData();
-    // Asked again, nothing is made anew.
+    const QImage first = RockSpriteCache::insert(sprites[1].key(), sprites[1].make());
+    const std::vector<QImage> images = PileSprite::cachedAll(sprites);
+    EXPECT_EQ(images[1].cacheKey(), first.cacheKey());
+    EXPECT_EQ(images.back().cacheKey(), images.front().cacheKey());
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        const std::optional<QImage> kept = RockSpriteCache::find(sprites[i].key());
+        ASSERT_TRUE(kept) << sprites[i].key().constData();
+        EXPECT_EQ(kept->cacheKey(), images[i].cacheKey());
+    }
+    // Asked again, everything comes from the cache.
     const qsizetype count = RockSpriteCache::count();
-    PileSprite::makeMissing(sprites);
+    const std::vector<QImage> again = PileSprite::cachedAll(sprites);
     EXPECT_EQ(RockSpriteCache::count(), count);
+    for (size_t i = 0; i < sprites.size(); ++i)
+        EXPECT_EQ(again[i].cacheKey(), images[i].cacheKey());
 }
 
 } // namespace

@@ -5,10 +5,10 @@
 #include "Render/Theme.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSemaphore>
-#include <QSet>
 #include <QThread>
 #include <QThreadPool>
 
@@ -126,37 +126,37 @@ QImage PileSprite::make() const
     return RockSpriteCache::trimmed(sprite);
 }
 
-QImage PileSprite::cached() const
+std::vector<QImage> PileSprite::cachedAll(const std::vector<PileSprite> &sprites)
 {
-    const QByteArray name = key();
-    if (std::optional<QImage> found = RockSpriteCache::find(name))
-        return *found;
-    return RockSpriteCache::insert(name, make());
-}
-
-void PileSprite::makeMissing(const std::vector<PileSprite> &sprites)
-{
-    std::vector<std::pair<QByteArray, const PileSprite *>> missing;
-    QSet<QByteArray> keys;
-    for (const PileSprite &sprite : sprites) {
-        QByteArray name = sprite.key();
-        if (!keys.contains(name) && !RockSpriteCache::find(name)) {
-            keys.insert(name);
-            missing.emplace_back(std::move(name), &sprite);
+    std::vector<QImage> images(sprites.size());
+    // Each missing sprite once, with every place that asks for it.
+    std::vector<std::pair<QByteArray, std::vector<size_t>>> missing;
+    QHash<QByteArray, size_t> missingIndex;
+    for (size_t i = 0; i < sprites.size(); ++i) {
+        QByteArray name = sprites[i].key();
+        if (const auto known = missingIndex.constFind(name); known != missingIndex.constEnd()) {
+            missing[*known].second.push_back(i);
+        } else if (std::optional<QImage> found = RockSpriteCache::find(name)) {
+            images[i] = std::move(*found);
+        } else {
+            missingIndex.insert(name, missing.size());
+            missing.push_back({std::move(name), {i}});
         }
     }
-    if (missing.size() < 2)
-        return;
     std::atomic<size_t> next = 0;
     const auto make = [&] {
-        for (size_t i = next++; i < missing.size(); i = next++)
-            RockSpriteCache::insert(missing[i].first, missing[i].second->make());
+        for (size_t m = next++; m < missing.size(); m = next++) {
+            const auto &[name, places] = missing[m];
+            const QImage made = RockSpriteCache::insert(name, sprites[places.front()].make());
+            for (size_t i : places)
+                images[i] = made;
+        }
     };
     // Only helpers that start now are waited for; a busy pool leaves the
     // work to this thread.
     QSemaphore finished;
     int helpers = 0;
-    const int wanted = int(std::min<size_t>(size_t(spriteMakers().maxThreadCount()), missing.size() - 1));
+    const int wanted = int(std::min<size_t>(size_t(spriteMakers().maxThreadCount()), missing.size() / 2));
     for (int i = 0; i < wanted; ++i) {
         const bool started = spriteMakers().tryStart([&] {
             make();
@@ -166,4 +166,5 @@ void PileSprite::makeMissing(const std::vector<PileSprite> &sprites)
     }
     make();
     finished.acquire(helpers);
+    return images;
 }

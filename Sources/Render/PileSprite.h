@@ -19,12 +19,10 @@ struct PileSprite {
     QByteArray key() const;
     // Made anew; safe on any thread.
     QImage make() const;
-    // From the sprite cache, made and stored first when missing.
-    QImage cached() const;
 
-    // Makes the sprites not cached yet side by side, one maker per core with
-    // the calling thread among them, and stores them. A cold tall tower needs
-    // dozens, and each spends much of its time waiting on the blends Qt hands
-    // to its own threads. Returns once all are stored.
-    static void makeMissing(const std::vector<PileSprite> &sprites);
+    // Every sprite, in order, from the cache or made: those not cached yet
+    // side by side, one maker per core with the calling thread among them,
+    // and stored. A cold tall tower needs dozens, and each spends much of its
+    // time waiting on the blends Qt hands to its own threads.
+    static std::vector<QImage> cachedAll(const std::vector<PileSprite> &sprites);
 };

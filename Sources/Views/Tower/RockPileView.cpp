@@ -351,7 +351,7 @@ void RockPileView::paintRock(QPainter &painter, const QPointF &bottom, const Dra
     const QPointF centre = bottom + QPointF(p.center.x(), -p.center.y());
     const bool breaking = m_breakingID == wish.id;
 
-    if (const std::optional<PileSprite> sprite = spriteOf(rock, bottom, RockImage::deviceScale(painter), visible)) {
+    if (const std::optional<PileSprite> &sprite = rock.sprite) {
         const qreal side = sprite->rock.spriteSide();
         const qreal turn = p.lean - rock.spriteLean;
         painter.save();
@@ -366,7 +366,7 @@ void RockPileView::paintRock(QPainter &painter, const QPointF &bottom, const Dra
         // Plain blits stay unfiltered (fast); scaled or turned ones smooth.
         painter.setRenderHint(QPainter::SmoothPixmapTransform, p.scale != 1 || std::abs(turn) > 0.01);
         const QRectF canvas(-side / 2, -side / 2, side, side);
-        RockSpriteCache::drawTrimmed(painter, canvas, sprite->cached());
+        RockSpriteCache::drawTrimmed(painter, canvas, rock.image);
         if (breaking && m_crackStage >= 1) {
             painter.rotate(rock.spriteLean);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -414,13 +414,18 @@ void RockPileView::paintRocks(QPainter &painter, const QPointF &bottom, const QR
 
     const qreal dpr = RockImage::deviceScale(painter);
     std::vector<PileSprite> sprites;
-    for (const Drawn &rock : rocks) {
-        if (std::optional<PileSprite> sprite = spriteOf(rock, bottom, dpr, visible))
-            sprites.push_back(std::move(*sprite));
+    for (Drawn &rock : rocks) {
+        rock.sprite = spriteOf(rock, bottom, dpr, visible);
+        if (rock.sprite)
+            sprites.push_back(*rock.sprite);
     }
-    PileSprite::makeMissing(sprites);
-    for (const Drawn &rock : rocks)
+    const std::vector<QImage> images = PileSprite::cachedAll(sprites);
+    size_t next = 0;
+    for (Drawn &rock : rocks) {
+        if (rock.sprite)
+            rock.image = images[next++];
         paintRock(painter, bottom, rock, visible);
+    }
 }
 
 void RockPileView::paintPile(QPainter &painter, const QPointF &bottom) const

@@ -123,12 +123,15 @@ private:
     Placement displayed(int index, qreal *spriteLean = nullptr, qreal *presence = nullptr) const;
     qreal selectedness(const QUuid &id) const;
     qreal vanishness(const QUuid &id) const;
-    // One rock as a frame draws it.
+    // One rock as a frame draws it: where, and its sprite when any of it
+    // shows.
     struct Drawn {
         const Wish *wish = nullptr;
         Placement placement;
         qreal spriteLean = 0;
         qreal presence = 1;
+        std::optional<PileSprite> sprite;
+        QImage image;
     };
     void paintRocks(QPainter &painter, const QPointF &bottom, const QRectF &visible) const;
     // The sprite a rock is drawn with, when any of it can show in `visible`.
