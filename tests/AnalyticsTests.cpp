@@ -17,7 +17,6 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
@@ -140,16 +139,6 @@ QJsonObject profile(const QList<QJsonObject> &profiles, const QString &operation
 QByteArray compact(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
-}
-
-// A port on 127.0.0.1 where nothing listens.
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // What an earlier run left in analytics.json.
@@ -659,7 +648,7 @@ TEST_F(AnalyticsTest, ServerAnswersDecideWhatStaysQueued)
 
         Analytics::Environment env = environment();
         if (c.trackStatus == refuseConnection)
-            env.baseURL = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(closedPort()));
+            env.baseURL = refusingUrl();
         Analytics analytics(env);
         analytics.start(); // 10 events, 2 profile updates
         ASSERT_TRUE(settled(analytics));

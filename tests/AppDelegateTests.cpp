@@ -4,6 +4,7 @@
 #include "Analytics.h"
 #include "App/IdleRockController.h"
 #include "App/TrayIcon.h"
+#include "LoopbackHttpServer.h"
 #include "QtTestApplication.h"
 #include "TemporaryDataHome.h"
 
@@ -11,7 +12,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
-#include <QTcpServer>
 #include <QTest>
 #include <QThread>
 #include <QWindow>
@@ -29,13 +29,6 @@
 #include <functional>
 
 namespace {
-
-QUrl closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
-}
 
 class AppDelegateTest : public ::testing::Test {
 protected:
@@ -66,7 +59,7 @@ protected:
 
     TemporaryDataHome home;
     Analytics analytics{
-        Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
+        Analytics::Environment{"0123456789abcdef0123456789abcdef", refusingUrl(), "1.0.0", "6.1.0", "Test"}};
     std::unique_ptr<AppDelegate> delegate;
 };
 

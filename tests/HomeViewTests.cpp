@@ -21,7 +21,6 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -47,13 +46,6 @@ public Q_SLOTS:
 };
 
 namespace {
-
-QUrl closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort()));
-}
 
 class HomeViewTest : public ::testing::Test {
 protected:
@@ -120,7 +112,7 @@ protected:
 
     TemporaryDataHome data;
     Analytics analytics{
-        Analytics::Environment{"0123456789abcdef0123456789abcdef", closedPort(), "1.0.0", "6.1.0", "Test"}};
+        Analytics::Environment{"0123456789abcdef0123456789abcdef", refusingUrl(), "1.0.0", "6.1.0", "Test"}};
     AppState state;
 };
 
@@ -297,7 +289,7 @@ TEST_F(HomeViewTest, UnreachableFeedIsReportedEachVisitUntilItWorks)
         SCOPED_TRACE(visit.feed);
         const QByteArray feed(visit.feed);
         const bool refused = feed == "refused";
-        qputenv("TUMBOLT_UPDATE_URL", (refused ? closedPort().toString() : server.baseUrl()).toUtf8());
+        qputenv("TUMBOLT_UPDATE_URL", (refused ? refusingUrl().toString() : server.baseUrl()).toUtf8());
         if (feed == "503") {
             server.respond("/version.json", 503);
         } else if (feed == "dropped") {

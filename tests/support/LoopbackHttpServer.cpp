@@ -6,6 +6,11 @@
 
 #include <memory>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
 
 // A request head larger than this is garbage, not a test's request.
@@ -299,4 +304,26 @@ void LoopbackHttpServer::reject(QTcpSocket *socket)
     m_incoming.remove(socket);
     socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     finish(socket);
+}
+
+quint16 refusingPort()
+{
+    static const quint16 port = [] {
+        // Kept open on purpose until the process ends.
+        const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (held < 0 || ::bind(held, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+            || ::getsockname(held, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            qFatal("no loopback port could be held");
+        return ntohs(address.sin_port);
+    }();
+    return port;
+}
+
+QUrl refusingUrl()
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(refusingPort()));
 }

@@ -22,6 +22,14 @@
 
 class QTcpSocket;
 
+// A port on 127.0.0.1 that refuses every connection while this process runs.
+// It stays bound but is never listened on, so no suite running beside this
+// one can take it for a server of its own (a port merely found free and
+// closed again could be, and then answer).
+quint16 refusingPort();
+// http://127.0.0.1 at that port.
+QUrl refusingUrl();
+
 class LoopbackHttpServer : public QObject {
     Q_OBJECT
 public:
