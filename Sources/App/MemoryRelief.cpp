@@ -29,6 +29,13 @@ void MemoryRelief::releaseCaches()
 #endif
 }
 
+void MemoryRelief::shareOneHeap()
+{
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 bool MemoryRelief::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Hide && watched == parent()) {

@@ -19,6 +19,12 @@ public:
     // what it needs again.
     static void releaseCaches();
 
+    // One heap for every thread, set before any thread starts. glibc gives
+    // each thread that allocates a heap of its own, and what a heap once held
+    // stays with it: the pile's sprite makers left 0.6 to 1 MB behind after
+    // the tall tower closed. One heap, trimmed when the panel hides, does not.
+    static void shareOneHeap();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -31,6 +31,7 @@ using Console::write;
 
 int Main::main(int argc, char **argv)
 {
+    MemoryRelief::shareOneHeap();
     // No QCoreApplication: mode selection and the reset need no event loop,
     // and QStandardPaths answers without one. The modes that show or render
     // something create their own application object.

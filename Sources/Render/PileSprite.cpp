@@ -37,6 +37,10 @@ QThreadPool &spriteMakers()
     static QThreadPool *pool = [] {
         auto *made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(std::max(1, QThread::idealThreadCount() - 1));
+        // Sprites come in bursts (a frame that lacks them), then not for
+        // long; an idle maker goes soon, before the panel's memory relief
+        // trims the heap, rather than keep its memory all day.
+        made->setExpiryTimeout(1000);
         return made;
     }();
     return *pool;
