@@ -1038,19 +1038,9 @@ TEST_F(AnalyticsTest, HostileFilesInPlaceOfTheStoreAreNeverReadNorOverwritten)
     using Kind = HostileFile::Kind;
     const QByteArray valid = R"({"deviceID":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C6","isEnabled":true,)"
                              R"("launchCount":3,"installedAt":5,"pendingEvents":[],"pendingProfiles":[]})";
-    const HostileFile cases[] = {
-        {"fifo", Kind::fifo, {}},
-        {"socket", Kind::socket, {}},
-        {"link to /dev/zero", Kind::deviceLink, {}},
-        {"directory", Kind::directory, {}},
-        {"empty", Kind::bytes, ""},
-        {"garbage", Kind::bytes, "\x01\x02 not json"},
-        {"truncated", Kind::bytes, valid.left(valid.size() / 2)},
-        {"huge", Kind::huge, {}, Analytics::maxStoreBytes + 1},
-        {"wrong types", Kind::bytes, QByteArray(valid).replace("\"launchCount\":3", "\"launchCount\":\"3\"")},
-        {"invalid UTF-8", Kind::bytes, QByteArray(valid).replace("6F1D", "\xff\xfe")},
-        {"unreadable", Kind::unreadable, "{garbage"},
-    };
+    const QList<HostileFile> cases = HostileFile::everyKind(
+        valid, Analytics::maxStoreBytes, QByteArray(valid).replace("\"launchCount\":3", "\"launchCount\":\"3\""),
+        QByteArray(valid).replace("6F1D", "\xff\xfe"));
     for (const HostileFile &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(home.folder()).removeRecursively();

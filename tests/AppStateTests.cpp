@@ -227,22 +227,11 @@ TEST_F(AppStateTest, DocumentThatCannotBeOpenedIsSetAsideToo)
 
 TEST_F(AppStateTest, HostileFilesInPlaceOfTheDocumentAreNeverReadNorOverwritten)
 {
-    using Kind = HostileFile::Kind;
     const QByteArray valid =
         R"({"hasOnboarded":true,"wishes":[{"id":"6F1D0E2A-3B4C-4D5E-8F60-718293A4B5C6","text":"t","createdAt":1,"seed":0.5}]})";
-    const HostileFile cases[] = {
-        {"fifo", Kind::fifo, {}},
-        {"socket", Kind::socket, {}},
-        {"link to /dev/zero", Kind::deviceLink, {}},
-        {"directory", Kind::directory, {}},
-        {"empty", Kind::bytes, ""},
-        {"garbage", Kind::bytes, "\x01\x02 not json"},
-        {"truncated", Kind::bytes, valid.left(valid.size() / 2)},
-        {"huge", Kind::huge, {}, AppState::maxDocumentBytes + 1},
-        {"wrong types", Kind::bytes, R"({"hasOnboarded":"yes","wishes":{}})"},
-        {"invalid UTF-8", Kind::bytes, QByteArray(valid).replace("\"t\"", "\"\xff\xfe\"")},
-        {"unreadable", Kind::unreadable, "{garbage"},
-    };
+    const QList<HostileFile> cases =
+        HostileFile::everyKind(valid, AppState::maxDocumentBytes, R"({"hasOnboarded":"yes","wishes":{}})",
+                               QByteArray(valid).replace("\"t\"", "\"\xff\xfe\""));
     for (const HostileFile &c : cases) {
         SCOPED_TRACE(c.name);
         TemporaryDataHome home;

@@ -19,6 +19,24 @@ QByteArray contents(const QString &path)
 }
 } // namespace
 
+QList<HostileFile> HostileFile::everyKind(const QByteArray &valid, qint64 limit, const QByteArray &wrongTypes,
+                                          const QByteArray &invalidUtf8)
+{
+    return {
+        {"fifo", Kind::fifo, {}},
+        {"socket", Kind::socket, {}},
+        {"link to /dev/zero", Kind::deviceLink, {}},
+        {"directory", Kind::directory, {}},
+        {"empty", Kind::bytes, ""},
+        {"garbage", Kind::bytes, "\x01\x02 not json"},
+        {"truncated", Kind::bytes, valid.left(valid.size() / 2)},
+        {"huge", Kind::huge, {}, limit + 1},
+        {"wrong types", Kind::bytes, wrongTypes},
+        {"invalid UTF-8", Kind::bytes, invalidUtf8},
+        {"unreadable", Kind::unreadable, "{garbage"},
+    };
+}
+
 bool HostileFile::make(const QString &path) const
 {
     const QByteArray name = QFile::encodeName(path);

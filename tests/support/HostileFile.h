@@ -5,6 +5,7 @@
 // damaged or oversized contents.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 struct HostileFile {
@@ -22,6 +23,13 @@ struct HostileFile {
     Kind kind;
     QByteArray bytes;
     qint64 size = 0;
+
+    // Every kind, in place of a document whose whole form is `valid`: the
+    // special files and a folder, empty, garbage, `valid` cut in half, a
+    // sparse file one byte over `limit`, the document with `wrongTypes` and
+    // with `invalidUtf8`, and an unreadable file.
+    static QList<HostileFile> everyKind(const QByteArray &valid, qint64 limit, const QByteArray &wrongTypes,
+                                        const QByteArray &invalidUtf8);
 
     // Puts it at `path` (the folder must exist).
     bool make(const QString &path) const;
